@@ -3,8 +3,8 @@ import struct
 import zlib
 
 
-def write_png(path, width, height, pixel):
-    """pixel(x, y) -> (r, g, b, a), each 0..255; rows top to bottom."""
+def png_bytes(width, height, pixel):
+    """The PNG file of pixel(x, y) -> (r, g, b, a), each 0..255; rows top to bottom."""
     raw = bytearray()
     for y in range(height):
         raw.append(0)
@@ -19,5 +19,9 @@ def write_png(path, width, height, pixel):
     png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
     png += chunk(b"IEND", b"")
+    return png
+
+
+def write_png(path, width, height, pixel):
     with open(path, "wb") as f:
-        f.write(png)
+        f.write(png_bytes(width, height, pixel))
