@@ -22,6 +22,8 @@ export WINEPREFIX=$work/prefix
 # shortcuts made inside the prefix make no menu entries on the host
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
 trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
-setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1 &
+# persistent between the programs, gone a minute after the last even if
+# this script is killed
+setsid "$WINESERVER" -p60 </dev/null >/dev/null 2>&1 &
 "$WINELOADER" wineboot </dev/null >/dev/null 2>&1 || true
 "$WINELOADER" "$program"
