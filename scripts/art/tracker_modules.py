@@ -101,3 +101,33 @@ def it_module(cycles, length, rate, repeats=1, name=b"tone"):
     out = out.ljust(sample_at, b"\0") + sample + pattern
     out += signed_bytes(sine_cycles(cycles, length))
     return bytes(out)
+
+
+def mo3_pack(data):
+    """MO3's LZ scheme with literals only: the first byte as it is, then a
+    control byte of eight 0 bits ("copy") before every eight bytes."""
+    out = bytearray(data[:1])
+    for i in range(1, len(data), 8):
+        out += b"\0" + data[i:i + 8]
+    return bytes(out)
+
+
+MO3_MP3 = 0x1000
+MO3_OGG = 0x3000
+
+
+def mo3_module(compressed, rate, frames, repeats=1, compression=MO3_MP3):
+    """An S3M-type MO3 (version 5) whose one sample is compressed (a whole
+    MP3 or Ogg Vorbis file): note C-5 plays it at `rate`, looped over its
+    `frames` frames."""
+    orders = bytes([0] * repeats)
+    header = struct.pack("<BHHHHHHBBIBBb", 2, len(orders), 0, 1, 1, 0, 1, 6, 125, 0x02 | 0x20000, 64, 128, 0)
+    header += bytes([64] * 64) + bytes([128] * 64) + b"\0" * 16 + b"\0" * 256
+    track = bytes([0x12, 0x01, 48, 0x02, 0]) + bytes([0xF0] * 4 + [0x30, 0])  # C-5 sample 1, 63 rows on
+    flags = compression | 0x10 | 0x01  # compression, loop, 16-bit
+    sample = struct.pack("<IbBHIIIHBBBBBIIiH", rate, 0, 64, 0xFFFF, frames, 0, frames, flags, 0, 0, 0, 0, 64, 0, 0,
+                         len(compressed), 0)
+    music = b"tone\0\0" + header + orders + struct.pack("<HHH", 0, 0, 64)
+    music += struct.pack("<I", len(track)) + track + b"\0\0" + sample
+    packed = mo3_pack(music)
+    return b"MO3" + bytes([5]) + struct.pack("<II", len(music), len(packed)) + packed + compressed

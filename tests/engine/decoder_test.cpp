@@ -72,6 +72,7 @@ TEST(EngineDecoder, EveryFormatDecodesToItsTone)
         {"tone.mp3", MUSIC_MP3, 44100, 1, 20},     {"tone.ogg", MUSIC_VORBIS, 44100, 1, 48},
         {"tone.mod", MUSIC_TRACKER, 44100, 2, 24}, {"tone.s3m", MUSIC_TRACKER, 44100, 2, 32},
         {"tone.xm", MUSIC_TRACKER, 44100, 2, 30},  {"tone.it", MUSIC_TRACKER, 44100, 2, 80},
+        {"tone.mo3", MUSIC_TRACKER, 44100, 2, 56}, {"tone-vorbis.mo3", MUSIC_TRACKER, 44100, 2, 64},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);

@@ -288,7 +288,9 @@ TEST_F(EngineProcess, EveryFormatPlaysItsTone)
                           {EngineWorkPath("tone.mod"), 25},
                           {EngineWorkPath("tone.s3m"), 33},
                           {EngineWorkPath("tone.xm"), 31},
-                          {EngineWorkPath("tone.it"), 81}};
+                          {EngineWorkPath("tone.it"), 81},
+                          {EngineWorkPath("tone.mo3"), 57},
+                          {EngineWorkPath("tone-vorbis.mo3"), 65}};
     ShowEngine();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
