@@ -68,14 +68,29 @@ def s3m_module(cycles, length, rate, repeats=1, name=b"tone"):
     return bytes(out)
 
 
-def xm_module(cycles, length, repeats=1, name=b"tone"):
+def xm_module(cycles, length, repeats=1, name=b"tone", notes=None, speed=6, fadeout=0):
+    """notes: {(row, channel): XM note} struck on the pattern's rows; by
+    default C-5 on the first row in both channels."""
+    notes = notes if notes is not None else {(0, 0): 61, (0, 1): 61}
     head = b"Extended Module: " + name.ljust(20, b"\0")[:20] + b"\x1a" + b"tessaro".ljust(20, b"\0")
-    head += struct.pack("<HIHHHHHHHH", 0x0104, 276, repeats, 0, 2, 1, 1, 1, 6, 125)
+    head += struct.pack("<HIHHHHHHHH", 0x0104, 276, repeats, 0, 2, 1, 1, 1, speed, 125)
     head += bytes([0] * repeats).ljust(256, b"\0")
-    cells = bytes([0x83, 61, 1, 0x83, 61, 1]) + bytes([0x80, 0x80]) * (ROWS - 1)
+    cells = bytearray()
+    for row in range(ROWS):
+        for channel in range(2):
+            note = notes.get((row, channel))
+            cells += bytes([0x83, note, 1]) if note else b"\x80"
     pattern = struct.pack("<IBHH", 9, 0, ROWS, len(cells)) + cells
     instrument = struct.pack("<I", 263) + b"tone".ljust(22, b"\0") + struct.pack("<BHI", 0, 1, 40)
     instrument = instrument.ljust(263, b"\0")
+    if fadeout:
+        # a volume envelope that dies away over about a beat, and a fade-out
+        envelope = struct.pack("<12H", 0, 64, 8, 40, 24, 16, 48, 4, 96, 0, 0, 0)
+        at = 4 + 22 + 1 + 2 + 4 + 96
+        instrument = instrument[:at] + envelope.ljust(48, b"\0") + instrument[at + 48:]
+        at += 96
+        instrument = instrument[:at] + bytes([5, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0]) + \
+            struct.pack("<H", fadeout) + instrument[at + 16:]
     sample_header = struct.pack("<IIIBbBBbB", length, 0, length, 64, 0, 1, 128, 0, 0) + b"tone".ljust(22, b"\0")
     values = sine_cycles(cycles, length)
     deltas = [values[0]] + [values[i] - values[i - 1] for i in range(1, length)]

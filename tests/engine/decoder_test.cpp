@@ -5,6 +5,7 @@
 #include <vector>
 #include "engine_state.h"
 #include "engine_audio.h"
+#include "stage.h"
 
 // Reads a whole stream in the player's steps; keeps the 512 frames from
 // `at` on for the spectrum. Returns the frames read (bounded).
@@ -191,5 +192,24 @@ TEST(EngineDecoder, MissingFilesAndFoldersDoNotOpen)
         MusicStream s;
         EXPECT_EQ(OpenMusicStream(&s, p.c_str()), 0) << p;
         EXPECT_EQ(s.format, MUSIC_NONE) << p;
+    }
+}
+
+// The sample pieces that ship in Audio\ open, last a while and carry sound.
+TEST(EngineDecoder, ShippedPiecesPlay)
+{
+    const char *pieces[] = {"Tessaro_Dusk.mp3", "Dusk.ogg", "Chime.xm"};
+    for (const char *piece : pieces) {
+        SCOPED_TRACE(piece);
+        MusicStream s;
+        ASSERT_EQ(OpenMusicStream(&s, StagePath(std::string("Audio\\") + piece).c_str()), 1);
+        std::vector<int16_t> window;
+        uint64_t frames = ReadAll(&s, (uint64_t)s.rate * 2, window);
+        EXPECT_GT((double)frames / s.rate, 15.0);
+        float spectrum[SPECTRUM_BANDS];
+        uint16_t level1, level2;
+        ComputeSpectrum(window.data(), 512, s.channels, spectrum, &level1, &level2);
+        EXPECT_GT(level1 > level2 ? level1 : level2, 1000);
+        CloseMusicStream(&s);
     }
 }
