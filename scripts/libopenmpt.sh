@@ -12,13 +12,21 @@ cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/tessaro-suite
 host=i686-w64-mingw32
 
 # The versions the machine's own package lists offer (binary packages, so no
-# source index is needed to find the cache); a binary rebuild suffix is dropped.
-version_of() {
-  apt-cache show --no-all-versions "$1" 2>/dev/null | sed -n 's/^Version: //p' | head -n1 | sed 's/+b[0-9]*$//'
-}
-openmpt_version=$(version_of libopenmpt0)
-mpg123_version=$(version_of libmpg123-0)
+# source index is needed to find the cache); a binary rebuild suffix is
+# dropped. Reading the lists takes seconds, so the answer is kept until the
+# lists change.
+mkdir -p "$cache_root"
+lists_stamp=$(stat -c %Y /var/lib/apt/lists 2>/dev/null || echo 0)
+memo=$cache_root/versions
+if [ "$(sed -n 1p "$memo" 2>/dev/null)" != "$lists_stamp" ]; then
+  versions=$(apt-cache show --no-all-versions libopenmpt0 libmpg123-0 2>/dev/null |
+    awk '/^Package:/ { p = $2 } /^Version:/ { sub(/\+b[0-9]+$/, "", $2); print p, $2 }')
+  printf '%s\n%s\n' "$lists_stamp" "$versions" >"$memo"
+fi
+openmpt_version=$(awk '$1 == "libopenmpt0" { print $2 }' "$memo")
+mpg123_version=$(awk '$1 == "libmpg123-0" { print $2 }' "$memo")
 if [ -z "$openmpt_version" ] || [ -z "$mpg123_version" ]; then
+  rm -f "$memo"
   echo "libopenmpt.sh: no libopenmpt0 or libmpg123-0 in the package lists (apt-get update first)" >&2
   exit 1
 fi
@@ -29,7 +37,6 @@ if [ "${1:-}" = "--prefix" ]; then
 fi
 [ -f "$prefix/done" ] && exit 0
 
-mkdir -p "$cache_root"
 work=$(mktemp -d "$cache_root/build.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 started=$SECONDS
