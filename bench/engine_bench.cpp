@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <math.h>
 #include <stdio.h>
+#include <ctype.h>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ static const char *const FIELD_NAMES[FIELDS] = {
 struct Engine {
     PROCESS_INFORMATION process;
     HWND window;
+    std::string program;
 };
 
 static double Now()
@@ -44,9 +46,18 @@ static double Now()
 // CPU seconds of the engine's Unix process, all threads included: Wine's
 // GetProcessTimes for another process leaves out the threads Mesa starts
 // itself, so the kernel's own count is read through Wine's Z: drive. The
-// process is found by its command line (only one engine runs at a time).
-static double CpuSeconds(HANDLE)
+// process is found by its program's path in its command line (other
+// engines may run on the machine).
+static std::string Folded(std::string text)
 {
+    for (char &c : text)
+        c = c == '/' ? '\\' : (char)tolower((unsigned char)c);
+    return text;
+}
+
+static double CpuSeconds(const std::string &program)
+{
+    std::string wanted = Folded(program);
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA("Z:\\proc\\*", &found);
     if (search == INVALID_HANDLE_VALUE) return 0;
@@ -61,7 +72,7 @@ static double CpuSeconds(HANDLE)
         fclose(f);
         for (size_t i = 0; i < n; ++i)
             if (!line[i]) line[i] = ' ';
-        if (!strstr(line, "Orvane.exe")) continue;
+        if (Folded(std::string(line, n)).find(wanted) == std::string::npos) continue;
         f = fopen((dir + "\\stat").c_str(), "rb");
         if (!f) continue;
         char stat[1024] = {};
@@ -122,7 +133,9 @@ static void WaitForSwitch(const Engine &e, LONG before)
 static bool StartEngine(const std::string &folder, Engine &e)
 {
     e = Engine();
-    std::string program = folder + "\\Orvane.exe", plugin = folder + "\\VumoPlugin\\Vortiq.dll";
+    e.program = folder + "\\Orvane.exe";
+    const std::string &program = e.program;
+    std::string plugin = folder + "\\VumoPlugin\\Vortiq.dll";
     std::string line = "\"" + program + "\" " + plugin;
     std::vector<char> buffer(line.begin(), line.end());
     buffer.push_back(0);
@@ -156,11 +169,11 @@ static void StopEngine(Engine &e)
 static void Watch(const Engine &e, double seconds, double *fps, double *cpu)
 {
     LONG_PTR f = Frames(e);
-    double c = CpuSeconds(e.process.hProcess), t = Now();
+    double c = CpuSeconds(e.program), t = Now();
     Pump(seconds);
     double elapsed = Now() - t;
     if (fps) *fps = (Frames(e) - f) / elapsed;
-    if (cpu) *cpu = 100 * (CpuSeconds(e.process.hProcess) - c) / elapsed;
+    if (cpu) *cpu = 100 * (CpuSeconds(e.program) - c) / elapsed;
 }
 
 static double Median(std::vector<double> v)

@@ -120,8 +120,10 @@ struct EngineState {
     float spectrum[SPECTRUM_BANDS];
     uint16_t level1, level2;
     LONG_PTR framesRendered;
+    int16_t heardWindow[SPECTRUM_POINTS * MUSIC_MAX_CHANNELS]; // the frames the spectrum is taken from
     // player thread only
     MusicStream stream;
+    int16_t decodeStep[DECODE_STEP_FRAMES * MUSIC_MAX_CHANNELS]; // one step of decoded frames (no device)
 };
 
 extern EngineState Engine;

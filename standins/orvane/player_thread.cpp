@@ -137,7 +137,6 @@ static void HoldClock()
 
 static DWORD FeedClock()
 {
-    static int16_t step[DECODE_STEP_FRAMES * MUSIC_MAX_CHANNELS];
     uint32_t rate = Engine.stream.rate;
     for (;;) {
         EnterCriticalSection(&Engine.lock);
@@ -149,7 +148,7 @@ static DWORD FeedClock()
         }
         if (written >= heard + ReadAheadFrames(rate)) return READ_AHEAD_MS / 4;
         if (heard == written && Engine.player.clockStart) HoldClock();
-        if (DecodeStep(step, DECODE_STEP_FRAMES) == 0) Engine.player.endOfStream = 1;
+        if (DecodeStep(Engine.decodeStep, DECODE_STEP_FRAMES) == 0) Engine.player.endOfStream = 1;
         if (!Engine.player.clockStart) {
             // the clock starts with the first decoded sound
             EnterCriticalSection(&Engine.lock);

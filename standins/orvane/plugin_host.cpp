@@ -104,11 +104,10 @@ void SizePlugin()
 // The spectrum and levels of what is heard now; silence when nothing plays.
 static LONG TakeHeardSound()
 {
-    static int16_t window[SPECTRUM_POINTS * MUSIC_MAX_CHANNELS];
     uint16_t channels = 0;
     LONG generation = 0;
-    uint32_t frames = ReadHeardWindow(window, &channels, &generation);
-    ComputeSpectrum(window, frames, channels, Engine.spectrum, &Engine.level1, &Engine.level2);
+    uint32_t frames = ReadHeardWindow(Engine.heardWindow, &channels, &generation);
+    ComputeSpectrum(Engine.heardWindow, frames, channels, Engine.spectrum, &Engine.level1, &Engine.level2);
     return generation;
 }
 

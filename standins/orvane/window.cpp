@@ -23,17 +23,27 @@ void PublishPluginState()
 }
 
 // The sound of a frame just drawn, unless the piece it belongs to has
-// stopped meanwhile (its silence is already published).
+// stopped meanwhile. The window is written outside the lock (each write is
+// a trip to the server), then the lock tells whether the piece stopped
+// meanwhile, in which case silence is published again.
+static int StillPlaying(LONG musicGeneration)
+{
+    return Engine.player.playing && Engine.player.generation == musicGeneration;
+}
+
 void PublishFrame(LONG musicGeneration)
 {
     if (!Engine.window) return;
     SetWindowLongPtrA(Engine.window, GWLP_USERDATA, Engine.framesRendered);
-    unsigned level = Engine.level1 > Engine.level2 ? Engine.level1 : Engine.level2;
     EnterCriticalSection(&Engine.lock);
-    if (Engine.player.playing && Engine.player.generation == musicGeneration) {
-        SetDiagnostic(ENGINE_EXTRA_LEVEL, (LONG)level);
-        SetDiagnostic(ENGINE_EXTRA_PEAK, StrongestBand(Engine.spectrum) + 1);
-    }
+    int playing = StillPlaying(musicGeneration);
+    LeaveCriticalSection(&Engine.lock);
+    if (!playing) return;
+    unsigned level = Engine.level1 > Engine.level2 ? Engine.level1 : Engine.level2;
+    SetDiagnostic(ENGINE_EXTRA_LEVEL, (LONG)level);
+    SetDiagnostic(ENGINE_EXTRA_PEAK, StrongestBand(Engine.spectrum) + 1);
+    EnterCriticalSection(&Engine.lock);
+    if (!StillPlaying(musicGeneration)) PublishSilence();
     LeaveCriticalSection(&Engine.lock);
 }
 
