@@ -383,20 +383,33 @@ TEST_F(EngineProcess, EndOfAPieceNotifiesTheControllerAndStopsDrawing)
 }
 
 // Music is decoded as it is heard: a 60-minute piece costs the engine no
-// more memory than a 1-minute one, and a WAV claiming 4 GB costs nothing.
+// more memory than a 1-minute one, and a 1.3 KB WAV whose data chunk claims
+// 4 GB costs no more than its real data.
 TEST_F(EngineProcess, MemoryStaysFlatInThePiecesLength)
 {
     std::string oneMinute = EngineWorkPath("one-minute.wav"), hour = EngineWorkPath("sixty-minutes.wav");
-    const double amplitude[1] = {0.5};
+    std::string claim = EngineWorkPath("engine-claims-4gb.wav");
+    const double amplitude[2] = {0.5, 0.5};
     ASSERT_TRUE(WriteSineWave(oneMinute, 8000, 1, amplitude, BandFrequency(40, 8000), 60));
     ASSERT_TRUE(WriteSineWave(hour, 8000, 1, amplitude, BandFrequency(40, 8000), 3600));
+    ASSERT_TRUE(WriteSineWave(claim, 44100, 2, amplitude, 1000, 0.007)); // 1.3 KB
+    FILE *f = fopen(claim.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    const uint32_t huge = 0xFFFFFFF0u;
+    fseek(f, 40, SEEK_SET); // the data chunk's size
+    fwrite(&huge, 4, 1, f);
+    fclose(f);
     ASSERT_TRUE(PlayAndWait(oneMinute));
     SIZE_T base = EngineMemory();
     ASSERT_TRUE(PlayAndWait(hour));
     SIZE_T longPiece = EngineMemory();
+    ASSERT_TRUE(PlayAndWait(claim));
+    SIZE_T claimed = EngineMemory();
     ASSERT_TRUE(StopAndWait());
     EXPECT_LT((double)longPiece, (double)base + 2 * 1024 * 1024)
         << "1 minute: " << base / 1024 << " KB, 60 minutes: " << longPiece / 1024 << " KB";
+    EXPECT_LT((double)claimed, (double)base + 2 * 1024 * 1024)
+        << "1 minute: " << base / 1024 << " KB, a WAV claiming 4 GB: " << claimed / 1024 << " KB";
     DeleteFileA(hour.c_str());
 }
 
