@@ -39,6 +39,9 @@ static DWORD FrameWait(uint64_t lastFrame)
 
 DWORD WINAPI RenderThread(void *)
 {
+    // drawing gives way to the window thread's commands; set before the
+    // context is made, so that the driver's worker threads inherit it
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
     SetUpOpenGL();
     LONG pluginCarried = 0;
     int pictureDue = 1; // the window's picture is not the one it should show
