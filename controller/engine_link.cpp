@@ -7,10 +7,8 @@
 #include "../common/bounded_text.h"
 #include <stdio.h>
 
-static const char ENGINE_WINDOW_NAME[16] = "ORVANEHOST";
 static const char ENGINE_PROPERTY[] = "WPHANDLE";
 static const char PROPERTY_END[] = "|";
-static const int PARENT_CONSTANT = 1010;
 
 // The window a discovery is announcing to, while it runs. When the property
 // list cannot hold the handle, the docking and the "PARENT," command of that
@@ -90,7 +88,8 @@ static void SendWithArgument(const char *word, const char *argument)
 void FormatParentCommand(HWND main, char *text, size_t size)
 {
     // the handle unsigned, each number after one blank
-    snprintf(text, size, "PARENT, %lu, %d", (unsigned long)(UINT_PTR)main, PARENT_CONSTANT);
+    snprintf(text, size, "%s %lu, %d", ENGINE_COMMAND_PARENT, (unsigned long)(UINT_PTR)main,
+             ENGINE_PARENT_CONSTANT);
 }
 
 void SendParent()
@@ -102,17 +101,17 @@ void SendParent()
 
 void SendPlay(const char *path)
 {
-    SendWithArgument("PLAY,", path);
+    SendWithArgument(ENGINE_COMMAND_PLAY, path);
 }
 void SendStop()
 {
-    SendEngineCommand("STOP");
+    SendEngineCommand(ENGINE_COMMAND_STOP);
 }
 void SendPlugin(const char *path)
 {
-    SendWithArgument("PLUGIN,", path);
+    SendWithArgument(ENGINE_COMMAND_PLUGIN, path);
 }
 void SendDestroy()
 {
-    SendEngineCommand("DESTROY");
+    SendEngineCommand(ENGINE_COMMAND_DESTROY);
 }

@@ -2,8 +2,7 @@
 // property list, and the five text commands written with WM_SETTEXT.
 #pragma once
 #include <windows.h>
-
-const int ENGINE_COMMAND_SIZE = 512; // command buffer, at most 511 characters
+#include "../common/engine_protocol.h"
 
 void SetProperty(const char *name, LONG_PTR value);
 LONG_PTR GetProperty(const char *name);

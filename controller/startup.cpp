@@ -7,6 +7,7 @@
 #include "window_proc.h"
 #include "outside/velvane.h"
 #include "../common/bounded_text.h"
+#include "../common/engine_protocol.h"
 #include <shellapi.h>
 #include <wchar.h>
 
@@ -14,7 +15,6 @@ static const char INSTANCE_NAME[16] = "TESSAROMAIN";
 static const char WINDOW_TITLE[] = "Tessaro";
 static const char SKIN_FILE[] = "Corvel.sks";
 static const char CAPTION_BUTTONS[] = "Dock|Undock|Minimize|Maximize|Restore|Close";
-static const char NOTIFY_NAME[] = "Orvanenotification";
 static const DWORD MAIN_STYLE = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU |
                                 WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 static const int MAIN_WIDTH = 800, MAIN_HEIGHT = 614;
@@ -126,7 +126,7 @@ static void Run(HINSTANCE instance)
                                   MAIN_HEIGHT, NULL, NULL, instance, NULL);
     if (!window) return;
     MainWindow = window;
-    EngineNotifyMessage = RegisterWindowMessageA(NOTIFY_NAME);
+    EngineNotifyMessage = RegisterWindowMessageA(ENGINE_NOTIFY_NAME);
     CreatePanelControls(instance);
 
     WCHAR folder[MAX_PATH] = {};

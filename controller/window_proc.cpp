@@ -11,7 +11,6 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
-static const WPARAM VISUAL_OFF = (WPARAM)-80; // the engine left its visual
 static const UINT REGION_REORDER =
     SWP_NOSIZE | SWP_NOMOVE | SWP_NOOWNERZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW;
 
@@ -160,7 +159,7 @@ extern "C" LRESULT WINAPI MainWindowProc(HWND window, UINT message, WPARAM wPara
     // handle; the engine may be discovered by one of them
     if (!MainWindow) MainWindow = window;
     if (message == EngineNotifyMessage && EngineNotifyMessage != 0) {
-        if ((int)wParam == (int)VISUAL_OFF) OnVisualOff(window);
+        if ((int)wParam == (int)ENGINE_NOTIFY_VISUAL_OFF) OnVisualOff(window);
     } else {
         switch (message) {
         case WM_NOTIFY: {

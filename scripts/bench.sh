@@ -1,11 +1,42 @@
 #!/usr/bin/env bash
-# Builds the suite and runs the plug-in benchmark under Wine.
+# Builds the suite and runs the benchmarks under Wine: the plug-in's frames,
+# then the engine, the landed build (before) beside this one (after).
 #   scripts/bench.sh [frames [width height]]
+# BASELINE_REF picks the "before" engine (default: the last commit before
+# the engine became a streaming player).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
-BUILD_DIR=$build "$root/scripts/build.sh" vortiq_bench stage_data
+BUILD_DIR=$build "$root/scripts/build.sh" vortiq_bench engine_bench Orvane stage_data
+
+# the "before" engine, built from its own sources in the build folder
+ref=${BASELINE_REF:-$(git -C "$root" rev-list -1 HEAD -- standins/orvane/decoder.cpp)^}
+base=$build/baseline
+if [ "$(cat "$base/ref" 2>/dev/null)" != "$(git -C "$root" rev-parse "$ref")" ]; then
+  rm -rf "$base"
+  mkdir -p "$base/src"
+  git -C "$root" archive "$ref" | tar -x -C "$base/src"
+  BUILD_DIR=$base/build "$base/src/scripts/build.sh" Orvane Vortiq stage_data >/dev/null
+  git -C "$root" rev-parse "$ref" >"$base/ref"
+fi
+
+# pieces of 1, 8 and 60 minutes (MP3 frames joined end to end) and a tone
+music=$build/bench-music
+if [ ! -f "$music/piece-60.mp3" ]; then
+  mkdir -p "$music"
+  sox -n -r 44100 -c 1 -b 16 "$music/minute.wav" synth 60 sine 1722.65625 vol 0.5
+  lame --quiet -t -b 64 "$music/minute.wav" "$music/piece-1.mp3"
+  for n in 8 60; do
+    for _ in $(seq "$n"); do cat "$music/piece-1.mp3"; done >"$music/piece-$n.mp3"
+  done
+  sox -n -r 22050 -c 1 -b 16 "$music/tone.wav" synth 60 sine 1722.65625 vol 0.5
+  rm -f "$music/minute.wav"
+fi
+
 bench=$build/wine-bench
 trap '"$root/scripts/wine-bench.sh" stop "$bench"' EXIT
 "$root/scripts/wine-bench.sh" start "$bench"
 "$root/scripts/wine-run" "$bench" "$build/bench/vortiq_bench.exe" "${1:-30}" ${2:-} ${3:-} 2>/dev/null
+echo
+"$root/scripts/wine-run" "$bench" "$build/bench/engine_bench.exe" "Z:$base/build/stage" "Z:$build/stage" \
+  "Z:$music" 2>/dev/null

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++-mingw-w64-i686 googletest
   wine wine32:i386 wine64 xvfb xauth libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
   gcc-multilib imagemagick sox lame python3
-  nsis
+  nsis libstb-dev vorbis-tools make pkg-config patch bzip2 xz-utils
 )
 # Some machines boot with the kernel's 32-bit execution switched off; Wine's
 # 32-bit loader then runs under qemu's user-mode emulator. The backported
@@ -23,7 +23,8 @@ if [ "$(dpkg-query -W -f='${Version}' "$qemu_pkg" 2>/dev/null)" != "" ] &&
    ! dpkg-query -W -f='${Version}' "$qemu_pkg" | grep -q bpo; then
   missing+=("$qemu_pkg")
 fi
-[ ${#missing[@]} -eq 0 ] && exit 0
+# libopenmpt for the engine, built once per machine into a cache
+[ ${#missing[@]} -eq 0 ] && exec "$(dirname "$0")/libopenmpt.sh"
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
@@ -36,3 +37,4 @@ plain=()
 for p in "${missing[@]}"; do [ "$p" = "$qemu_pkg" ] || plain+=("$p"); done
 [ ${#plain[@]} -eq 0 ] || $SUDO apt-get install -y -qq --no-install-recommends "${plain[@]}" >/dev/null
 $SUDO apt-get install -y -qq --no-install-recommends -t bookworm-backports "$qemu_pkg" >/dev/null
+"$(dirname "$0")/libopenmpt.sh"

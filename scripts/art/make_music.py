@@ -5,13 +5,15 @@ Eight bars at 100 beats a minute in A minor (Am F C G, twice): a soft pad of
 chords, a plucked bass, a lead melody with vibrato, and a beat of kick, snare
 and hi-hat. Synthesised here in Python into a 44.1 kHz stereo WAV, given a
 little room and a fade with sox, and encoded with lame at 96 kbit/s
-(about 240 KB for 19 s).
+(about 240 KB for 19 s), with no tags (lame's own tag names its web site).
+With --wav the finished WAV is also kept beside the MP3 (output + ".wav").
 
-    python3 scripts/art/make_music.py [output.mp3]
+    python3 scripts/art/make_music.py [output.mp3] [--wav]
 """
 import math
 import os
 import random
+import shutil
 import struct
 import subprocess
 import sys
@@ -175,7 +177,8 @@ for bar in range(BARS):
         add(t0 + eighth * BEAT / 2, OPEN_HAT if eighth == 7 else HAT, pan=0.35, gain=0.10 if eighth % 2 else 0.16)
 
 peak = max(max(abs(v) for v in left), max(abs(v) for v in right))
-out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "data", "Audio", "Tessaro_Dusk.mp3")
+args = [a for a in sys.argv[1:] if a != "--wav"]
+out = args[0] if args else os.path.join(ROOT, "data", "Audio", "Tessaro_Dusk.mp3")
 os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
 with tempfile.TemporaryDirectory() as tmp:
     dry, wet = os.path.join(tmp, "dry.wav"), os.path.join(tmp, "wet.wav")
@@ -189,6 +192,7 @@ with tempfile.TemporaryDirectory() as tmp:
         w.writeframes(bytes(frames))
     subprocess.run(["sox", dry, wet, "highpass", "25", "reverb", "22", "50", "60", "fade", "t", "0.02", "-0", "1.2", "norm", "-1"],
                    check=True)
-    subprocess.run(["lame", "--quiet", "-b", "96", "-q", "2", "--tt", "Dusk", "--ta", "Tessaro", wet, out],
-                   check=True)
+    subprocess.run(["lame", "--quiet", "-b", "96", "-q", "2", wet, out], check=True)
+    if "--wav" in sys.argv:
+        shutil.copyfile(wet, out + ".wav")
 print(out)

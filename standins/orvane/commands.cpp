@@ -3,12 +3,6 @@
 #include "common/bounded_text.h"
 #include <string.h>
 
-static const char COMMAND_PARENT[] = "PARENT,";
-static const char COMMAND_PLAY[] = "PLAY,";
-static const char COMMAND_STOP[] = "STOP";
-static const char COMMAND_PLUGIN[] = "PLUGIN,";
-static const char COMMAND_DESTROY[] = "DESTROY";
-
 // The word must match exactly (case and all); returns the text after it.
 static const char *AfterWord(const char *text, const char *word)
 {
@@ -43,15 +37,15 @@ void RunCommand(const char *text)
     CopyText(command, sizeof command, text);
     const char *args;
     uint32_t handle = 0;
-    if ((args = AfterWord(command, COMMAND_PARENT)) != 0) {
+    if ((args = AfterWord(command, ENGINE_COMMAND_PARENT)) != 0) {
         if (ParseParentHandle(args, &handle)) Engine.controller = (HWND)(UINT_PTR)handle;
-    } else if ((args = AfterWord(command, COMMAND_PLAY)) != 0) {
-        StartMusic(args);
-    } else if (strcmp(command, COMMAND_STOP) == 0) {
-        StopMusic();
-    } else if ((args = AfterWord(command, COMMAND_PLUGIN)) != 0) {
-        SwitchPlugin(args);
-    } else if (strcmp(command, COMMAND_DESTROY) == 0) {
+    } else if ((args = AfterWord(command, ENGINE_COMMAND_PLAY)) != 0) {
+        RequestMusic(args);
+    } else if (strcmp(command, ENGINE_COMMAND_STOP) == 0) {
+        RequestStop();
+    } else if ((args = AfterWord(command, ENGINE_COMMAND_PLUGIN)) != 0) {
+        RequestPlugin(args);
+    } else if (strcmp(command, ENGINE_COMMAND_DESTROY) == 0) {
         DestroyWindow(Engine.window);
     }
 }

@@ -1,34 +1,42 @@
 // The stand-in engine's module state and its operations, one file per task.
 //
+// Three threads: the window thread takes the controller's commands and only
+// records them; the render thread owns the OpenGL context and every call into
+// the plug-in; the player thread opens and decodes music a bounded amount
+// ahead of what is heard, feeds the sound device when there is one, and
+// notices the end of a piece. What they share sits under one lock, held only
+// for copies, never while decoding or drawing.
+//
 // Read-only diagnostics for tests (the controller never reads them):
-//   GWLP_USERDATA of the engine window   frames the plug-in has rendered
-//   window extra bytes at ENGINE_EXTRA_LEVEL   the louder of the two levels now (0..65535)
-//   window extra bytes at ENGINE_EXTRA_PEAK    strongest spectrum band + 1, 0 for silence
-//   window extra bytes at ENGINE_EXTRA_PLUGIN  1 while a plug-in is loaded and answered PLUGIN_INFO
+//   GWLP_USERDATA of the engine window     frames the plug-in has rendered
+//   extra bytes at ENGINE_EXTRA_LEVEL      the louder of the two levels of the last frame (0..65535)
+//   extra bytes at ENGINE_EXTRA_PEAK       strongest band of the last frame + 1, 0 for silence
+//   extra bytes at ENGINE_EXTRA_PLUGIN     1 while a plug-in is loaded and answered PLUGIN_INFO
+//   extra bytes at ENGINE_EXTRA_SWITCHES   plug-in loads carried out (the command line's included)
+//   extra bytes at ENGINE_EXTRA_PLAYING    1 while a piece is heard, 0 while stopped
+//   extra bytes at ENGINE_EXTRA_ENDED      pieces that came to their end by themselves
+//   extra bytes at ENGINE_EXTRA_STARTED    pieces whose file was opened and began to play
+// Level and band are 0 whenever nothing plays.
 #pragma once
 #include <windows.h>
 #include <mmsystem.h>
 #include <stdint.h>
+#include "common/engine_protocol.h"
 #include "plugin/plugin_record.h"
+#include "music_stream.h"
 
-// Class name and title of the engine window; the controller finds it by both.
-const char ENGINE_WINDOW_NAME[16] = "ORVANEHOST";
-const char ENGINE_NOTIFY_NAME[] = "Orvanenotification";
-// wParam of the notification: the user ended the visual in the engine window.
-const WPARAM ENGINE_NOTIFY_VISUAL_OFF = (WPARAM)-80;
-
-const size_t ENGINE_COMMAND_SIZE = 512;
 const size_t ENGINE_PATH_SIZE = 260 * 2;
-
-const UINT_PTR ENGINE_RENDER_TIMER = 1;
-const UINT ENGINE_RENDER_PERIOD_MS = 30;
 const UINT WM_ENGINE_CONTROLLER_TO_FRONT = WM_APP + 1; // posted once the window was shown
 const uint32_t ENGINE_BACK_COLOR = 0xFF000000;
 
 const int ENGINE_EXTRA_LEVEL = 0;
 const int ENGINE_EXTRA_PEAK = 4;
 const int ENGINE_EXTRA_PLUGIN = 8;
-const int ENGINE_EXTRA_BYTES = 12;
+const int ENGINE_EXTRA_SWITCHES = 12;
+const int ENGINE_EXTRA_PLAYING = 16;
+const int ENGINE_EXTRA_ENDED = 20;
+const int ENGINE_EXTRA_STARTED = 24;
+const int ENGINE_EXTRA_BYTES = 28;
 
 // Spectrum: 256 bands from a 512-point transform of the mono mix.
 const int SPECTRUM_BANDS = 256;
@@ -36,36 +44,86 @@ const int SPECTRUM_POINTS = 512;
 const uint16_t SPECTRUM_BOUND = SPECTRUM_BANDS - 1;
 const unsigned LEVEL_MAX = 65535;
 
-// Decoded music: 16-bit interleaved PCM in memory.
-struct DecodedMusic {
-    int16_t *samples; // frames * channels values, 0 when nothing is loaded
-    uint32_t frames;
-    uint32_t rate;
-    uint16_t channels;
+// Frames: never more than 60 a second, whatever the display allows.
+const double FRAME_MIN_SECONDS = 1.0 / 60;
+// How long a shut-down waits for a thread (a plug-in stuck in a call).
+const DWORD THREAD_END_WAIT_MS = 20000;
+
+// Decoded sound kept in memory: a ring of the most recent frames, enough for
+// the read-ahead and the spectrum's window behind the heard position.
+const uint32_t RING_FRAMES = 1u << 16;
+// Decoding runs this far ahead of what is heard (without a sound device).
+const uint32_t READ_AHEAD_MS = 500;
+// With a sound device: this many buffers queued, each this many frames.
+const int WAVE_BUFFERS = 4;
+const uint32_t WAVE_BUFFER_FRAMES = 4096;
+// Frames decoded in one step of the player thread.
+const uint32_t DECODE_STEP_FRAMES = 2048;
+
+struct PcmRing {
+    int16_t samples[RING_FRAMES * MUSIC_MAX_CHANNELS]; // interleaved, frame f at f % RING_FRAMES
+    uint64_t written;                                  // frames written since the piece began
 };
 
-// Longest piece decoded, so that a huge file cannot exhaust memory.
-const uint32_t MUSIC_MAX_SECONDS = 15 * 60;
+// The player's sound device: buffers of decoded sound queued in turn.
+struct WaveDevice {
+    HWAVEOUT handle; // 0 when there is no device or it would not open
+    WAVEHDR headers[WAVE_BUFFERS];
+    int16_t buffers[WAVE_BUFFERS][WAVE_BUFFER_FRAMES * MUSIC_MAX_CHANNELS];
+    int next; // the buffer that plays after those queued
+};
+
+// What the window thread asks of the other two; read and written under Lock.
+struct EngineRequests {
+    char musicPath[ENGINE_PATH_SIZE];  // the piece asked for by the last "PLAY,"
+    LONG musicGeneration;              // raised by every "PLAY,", "STOP" and end of a piece
+    int musicWanted;                   // 1 after "PLAY,", 0 after "STOP"
+    char pluginPath[ENGINE_PATH_SIZE]; // the plug-in asked for by the last "PLUGIN,"
+    LONG pluginGeneration;             // raised by every "PLUGIN," (and the command line)
+    int shown;                         // the window is visible and not minimised
+    int redraw;                        // exposed, resized or shown: draw even if silent
+    int resized;                       // PLUGIN_SIZE is due
+    int quit;                          // the window is going away
+};
+
+// What the player shares with the render thread; read and written under Lock.
+struct PlayerShared {
+    LONG generation;     // the music generation the player is carrying out
+    int playing;         // a piece is open and heard
+    uint32_t rate;       // its frames per second
+    uint16_t channels;   // its channels (1 or 2)
+    uint64_t clockStart; // QueryPerformanceCounter when the first frame was heard (no device)
+    int endOfStream;     // the decoder has given its last frame
+};
 
 struct EngineState {
     HINSTANCE instance;
     HWND window;
-    HDC deviceContext;
-    HGLRC renderContext;
     HWND controller;        // learnt from "PARENT,", 0 before
     UINT notifyMessage;     // "Orvanenotification"
     ULONG_PTR gdiplusToken; // GDI+ runs for the whole life of the engine
-    HMODULE pluginModule;   // 0 when no plug-in is loaded
+    CRITICAL_SECTION lock;  // guards Requests, Player, Ring and Device.handle
+    HANDLE renderWake;      // auto-reset: something for the render thread
+    HANDLE playerWake;      // auto-reset: a request or a returned sound buffer
+    HANDLE renderThread, playerThread;
+    EngineRequests requests;
+    PlayerShared player;
+    PcmRing ring;
+    WaveDevice device;
+    uint64_t clockFrequency; // QueryPerformanceFrequency
+    // render thread only
+    HDC deviceContext;
+    HGLRC renderContext;
+    HMODULE pluginModule; // 0 when no plug-in is loaded
     int32_t(WINAPI *pluginProc)(PluginRecord *);
     PluginRecord record;
     float spectrum[SPECTRUM_BANDS];
     uint16_t level1, level2;
-    DecodedMusic music;
-    DWORD playStart; // GetTickCount at "PLAY,"
-    int playing;
-    HWAVEOUT waveOut; // 0 when there is no sound device
-    WAVEHDR waveHeader;
     LONG_PTR framesRendered;
+    int16_t heardWindow[SPECTRUM_POINTS * MUSIC_MAX_CHANNELS]; // the frames the spectrum is taken from
+    // player thread only
+    MusicStream stream;
+    int16_t decodeStep[DECODE_STEP_FRAMES * MUSIC_MAX_CHANNELS]; // one step of decoded frames (no device)
 };
 
 extern EngineState Engine;
@@ -73,39 +131,50 @@ extern EngineState Engine;
 // window.cpp
 int CreateEngineWindow(HINSTANCE instance);
 void NotifyVisualOff();
-void PublishDiagnostics();
+void PublishPluginState();
+void PublishFrame(LONG musicGeneration);
+void PublishSilence();
+void CountDiagnostic(int offset);
+void SetDiagnostic(int offset, LONG value);
 
 // commands.cpp
 void RunCommand(const char *text);
 int ParseParentHandle(const char *args, uint32_t *handle);
 
-// plugin_host.cpp
+// requests.cpp: the window thread's side
+void RequestMusic(const char *path);
+void RequestStop();
+void RequestPlugin(const char *path);
+void RequestRedraw(int resized);
+void RequestShown(int shown);
+void RequestQuit();
+
+// render_thread.cpp
+DWORD WINAPI RenderThread(void *);
+
+// plugin_host.cpp (render thread)
 int SetUpOpenGL();
 void TearDownOpenGL();
 void SwitchPlugin(const char *path);
 void UnloadPlugin();
 void SizePlugin();
-void RenderFrame();
+void DrawFrame();
 
-// decoder.cpp
-int DecodeMusicFile(const char *path, DecodedMusic *music);
-int DecodeWaveFile(const char *path, DecodedMusic *music);
-int DecodeMp3File(const char *path, DecodedMusic *music);
-void FreeMusic(DecodedMusic *music);
-struct Mp3Header {
-    uint32_t rate;
-    uint16_t channels;
-    uint32_t bitrate;    // bits per second
-    uint32_t frameBytes; // length of this frame, header included
-};
-int ParseMp3Header(const unsigned char *bytes, Mp3Header *header);
+// player_thread.cpp
+DWORD WINAPI PlayerThread(void *);
 
-// playback.cpp
-void StartMusic(const char *path);
-void StopMusic();
-void UpdateSpectrum();
+// heard_sound.cpp
+uint64_t Now();
+uint64_t HeardFrame(); // the caller holds the lock
+// The 512 frames heard from now on (fewer near the end), with the piece's
+// channels and generation; takes the lock itself.
+uint32_t ReadHeardWindow(int16_t *samples, uint16_t *channels, LONG *generation);
+
+// pcm_ring.cpp (callers hold Lock)
+void RingWrite(PcmRing *ring, const int16_t *samples, uint32_t frames, uint16_t channels);
+uint32_t RingRead(const PcmRing *ring, uint64_t first, uint32_t frames, uint16_t channels, int16_t *out);
 
 // frequency_bands.cpp
-void ComputeSpectrum(const DecodedMusic *music, uint32_t frame, float spectrum[SPECTRUM_BANDS],
-                     uint16_t *level1, uint16_t *level2);
+void ComputeSpectrum(const int16_t *samples, uint32_t frames, uint16_t channels,
+                     float spectrum[SPECTRUM_BANDS], uint16_t *level1, uint16_t *level2);
 int StrongestBand(const float spectrum[SPECTRUM_BANDS]);

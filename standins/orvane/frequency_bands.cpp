@@ -39,25 +39,25 @@ static void Transform(double *re, double *im, int n)
 }
 
 // Band k holds the amplitude (0..1 for a full-scale sine) of the frequency
-// k * rate / 512 in the 512 frames from `frame` on, Hann-windowed; frames past
-// the end count as silence. The levels are each channel's peak (mono: both).
-void ComputeSpectrum(const DecodedMusic *music, uint32_t frame, float spectrum[SPECTRUM_BANDS],
-                     uint16_t *level1, uint16_t *level2)
+// k * rate / 512 in the first 512 of the given frames, Hann-windowed; fewer
+// frames count as silence after them. The levels are each channel's peak
+// (mono: both).
+void ComputeSpectrum(const int16_t *samples, uint32_t frames, uint16_t channels,
+                     float spectrum[SPECTRUM_BANDS], uint16_t *level1, uint16_t *level2)
 {
     memset(spectrum, 0, sizeof(float) * SPECTRUM_BANDS);
     *level1 = *level2 = 0;
-    if (!music || !music->samples || music->channels == 0 || frame >= music->frames) return;
+    if (!samples || channels == 0 || frames == 0) return;
 
-    static double re[SPECTRUM_POINTS], im[SPECTRUM_POINTS];
+    double re[SPECTRUM_POINTS], im[SPECTRUM_POINTS];
     unsigned peak[2] = {0, 0};
     double windowSum = 0;
-    int channels = music->channels;
     for (int i = 0; i < SPECTRUM_POINTS; ++i) {
         double w = 0.5 - 0.5 * cos(2 * PI * i / (SPECTRUM_POINTS - 1));
         windowSum += w;
         double mix = 0;
-        if (frame + (uint32_t)i < music->frames) {
-            const int16_t *s = music->samples + (size_t)(frame + i) * channels;
+        if ((uint32_t)i < frames) {
+            const int16_t *s = samples + (size_t)i * channels;
             for (int c = 0; c < channels; ++c) {
                 int v = s[c];
                 unsigned a = (unsigned)(v < 0 ? -v : v);

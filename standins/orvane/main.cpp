@@ -26,23 +26,50 @@ static void ReadPluginPath(char *path, size_t cap)
         path[--n] = 0;
 }
 
+static int StartThreads()
+{
+    Engine.renderThread = CreateThread(0, 0, RenderThread, 0, 0, 0);
+    Engine.playerThread = CreateThread(0, 0, PlayerThread, 0, 0, 0);
+    return Engine.renderThread && Engine.playerThread;
+}
+
+static void RunMessageLoop()
+{
+    MSG msg;
+    BOOL result;
+    // -1 is a message the system could not deliver (a text of a megabyte or
+    // more, say): it is skipped; only WM_QUIT (0) ends the loop
+    while ((result = GetMessageA(&msg, 0, 0, 0)) != 0) {
+        if (result == -1) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     Engine.instance = instance;
     Engine.notifyMessage = RegisterWindowMessageA(ENGINE_NOTIFY_NAME);
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    Engine.clockFrequency = (uint64_t)frequency.QuadPart;
+    InitializeCriticalSection(&Engine.lock);
+    Engine.renderWake = CreateEventA(0, FALSE, FALSE, 0);
+    Engine.playerWake = CreateEventA(0, FALSE, FALSE, 0);
     // plug-ins decode their pictures with GDI+ and expect the host to run it
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&Engine.gdiplusToken, &input, 0);
-    if (CreateEngineWindow(instance)) {
+    if (Engine.renderWake && Engine.playerWake && CreateEngineWindow(instance)) {
         char path[ENGINE_PATH_SIZE];
         ReadPluginPath(path, sizeof path);
-        SwitchPlugin(path);
-        MSG msg;
-        while (GetMessageA(&msg, 0, 0, 0) > 0) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
+        RequestPlugin(path);
+        if (StartThreads())
+            RunMessageLoop();
+        else
+            DestroyWindow(Engine.window);
     }
+    if (Engine.renderThread) CloseHandle(Engine.renderThread);
+    if (Engine.playerThread) CloseHandle(Engine.playerThread);
     Gdiplus::GdiplusShutdown(Engine.gdiplusToken);
     return 0;
 }

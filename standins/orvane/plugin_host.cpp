@@ -1,9 +1,11 @@
-// Hosting a visual plug-in: its OpenGL context, the record and the calls.
+// Hosting a visual plug-in on the render thread: its OpenGL context, the
+// record and the calls, one at a time.
 #include "engine_state.h"
 #include <GL/gl.h>
 #include <string.h>
 
 typedef int32_t(WINAPI *VumoProcFn)(PluginRecord *);
+typedef BOOL(WINAPI *SwapIntervalFn)(int);
 
 int SetUpOpenGL()
 {
@@ -20,8 +22,10 @@ int SetUpOpenGL()
     int format = ChoosePixelFormat(Engine.deviceContext, &want);
     if (!format || !SetPixelFormat(Engine.deviceContext, format, &want)) return 0;
     Engine.renderContext = wglCreateContext(Engine.deviceContext);
-    if (!Engine.renderContext) return 0;
-    wglMakeCurrent(Engine.deviceContext, Engine.renderContext);
+    if (!Engine.renderContext || !wglMakeCurrent(Engine.deviceContext, Engine.renderContext)) return 0;
+    // frames paced by the display where the driver offers it
+    SwapIntervalFn swapInterval = (SwapIntervalFn)(void *)wglGetProcAddress("wglSwapIntervalEXT");
+    if (swapInterval) swapInterval(1);
     return 1;
 }
 
@@ -60,7 +64,7 @@ void UnloadPlugin()
     FreeLibrary(Engine.pluginModule);
     Engine.pluginModule = 0;
     Engine.pluginProc = 0;
-    PublishDiagnostics();
+    PublishPluginState();
 }
 
 void SwitchPlugin(const char *path)
@@ -89,7 +93,7 @@ void SwitchPlugin(const char *path)
     }
     CallPlugin(PLUGIN_CREATE);
     CallPlugin(PLUGIN_SIZE);
-    PublishDiagnostics();
+    PublishPluginState();
 }
 
 void SizePlugin()
@@ -97,10 +101,21 @@ void SizePlugin()
     CallPlugin(PLUGIN_SIZE);
 }
 
+// The spectrum and levels of what is heard now; silence when nothing plays.
+static LONG TakeHeardSound()
+{
+    uint16_t channels = 0;
+    LONG generation = 0;
+    uint32_t frames = ReadHeardWindow(Engine.heardWindow, &channels, &generation);
+    ComputeSpectrum(Engine.heardWindow, frames, channels, Engine.spectrum, &Engine.level1, &Engine.level2);
+    return generation;
+}
+
 // One frame: the viewport and the buffer swap are the host's part.
-void RenderFrame()
+void DrawFrame()
 {
     if (!Engine.renderContext) return;
+    LONG generation = TakeHeardSound();
     wglMakeCurrent(Engine.deviceContext, Engine.renderContext);
     RECT client;
     GetClientRect(Engine.window, &client);
@@ -113,5 +128,5 @@ void RenderFrame()
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     SwapBuffers(Engine.deviceContext);
-    PublishDiagnostics();
+    PublishFrame(generation);
 }

@@ -1,49 +1,93 @@
 // The engine window: the controller's command target and the visual's
 // surface. The controller shows, hides, moves and orders it; the engine only
-// draws into it and never changes its place or visibility itself, except
-// that a close request hides it. Once shown, it keeps the controller (whose
-// inner area is see-through) in front of it.
+// draws into it (from the render thread) and never changes its place or
+// visibility itself, except that a close request hides it. Once shown, it
+// keeps the controller (whose inner area is see-through) in front of it.
 #include "engine_state.h"
 #include <windowsx.h>
 #include "common/window_order.h"
 
-void PublishDiagnostics()
+void SetDiagnostic(int offset, LONG value)
 {
-    HWND w = Engine.window;
-    if (!w) return;
-    unsigned level = Engine.level1 > Engine.level2 ? Engine.level1 : Engine.level2;
-    SetWindowLongA(w, ENGINE_EXTRA_LEVEL, (LONG)level);
-    SetWindowLongA(w, ENGINE_EXTRA_PEAK, Engine.playing ? StrongestBand(Engine.spectrum) + 1 : 0);
-    SetWindowLongA(w, ENGINE_EXTRA_PLUGIN, Engine.pluginModule ? 1 : 0);
-    SetWindowLongPtrA(w, GWLP_USERDATA, Engine.framesRendered);
+    if (Engine.window) SetWindowLongA(Engine.window, offset, value);
 }
 
-// Tells the controller that the user ended the visual here.
+void CountDiagnostic(int offset)
+{
+    if (Engine.window) SetWindowLongA(Engine.window, offset, GetWindowLongA(Engine.window, offset) + 1);
+}
+
+void PublishPluginState()
+{
+    SetDiagnostic(ENGINE_EXTRA_PLUGIN, Engine.pluginModule ? 1 : 0);
+}
+
+// The sound of a frame just drawn, unless the piece it belongs to has
+// stopped meanwhile. The window is written outside the lock (each write is
+// a trip to the server), then the lock tells whether the piece stopped
+// meanwhile, in which case silence is published again.
+static int StillPlaying(LONG musicGeneration)
+{
+    return Engine.player.playing && Engine.player.generation == musicGeneration;
+}
+
+void PublishFrame(LONG musicGeneration)
+{
+    if (!Engine.window) return;
+    SetWindowLongPtrA(Engine.window, GWLP_USERDATA, Engine.framesRendered);
+    EnterCriticalSection(&Engine.lock);
+    int playing = StillPlaying(musicGeneration);
+    LeaveCriticalSection(&Engine.lock);
+    if (!playing) return;
+    unsigned level = Engine.level1 > Engine.level2 ? Engine.level1 : Engine.level2;
+    SetDiagnostic(ENGINE_EXTRA_LEVEL, (LONG)level);
+    SetDiagnostic(ENGINE_EXTRA_PEAK, StrongestBand(Engine.spectrum) + 1);
+    EnterCriticalSection(&Engine.lock);
+    if (!StillPlaying(musicGeneration)) PublishSilence();
+    LeaveCriticalSection(&Engine.lock);
+}
+
+// Nothing plays; the caller holds the lock.
+void PublishSilence()
+{
+    SetDiagnostic(ENGINE_EXTRA_LEVEL, 0);
+    SetDiagnostic(ENGINE_EXTRA_PEAK, 0);
+    SetDiagnostic(ENGINE_EXTRA_PLAYING, 0);
+}
+
+// Tells the controller that the visual is over (the user ended it here, or
+// the piece ended).
 void NotifyVisualOff()
 {
-    if (Engine.controller && IsWindow(Engine.controller))
-        PostMessageA(Engine.controller, Engine.notifyMessage, ENGINE_NOTIFY_VISUAL_OFF, 0);
+    HWND controller = Engine.controller;
+    if (controller && IsWindow(controller))
+        PostMessageA(controller, Engine.notifyMessage, ENGINE_NOTIFY_VISUAL_OFF, 0);
 }
 
 static BOOL OnCreate(HWND window, LPCREATESTRUCT)
 {
     // the handle is needed before CreateWindowEx returns
     Engine.window = window;
-    SetUpOpenGL();
-    SetTimer(window, ENGINE_RENDER_TIMER, ENGINE_RENDER_PERIOD_MS, 0);
     return TRUE;
 }
 
-static void OnTimer(HWND window, UINT id)
+// Shown and not minimised: the render thread draws only then.
+static void TellVisibility(HWND window)
 {
-    if (id != ENGINE_RENDER_TIMER) return;
-    UpdateSpectrum();
-    if (IsWindowVisible(window)) RenderFrame();
+    RequestShown(IsWindowVisible(window) && !IsIconic(window));
 }
 
-static void OnSize(HWND, UINT, int, int)
+static void OnSize(HWND window, UINT, int, int)
 {
-    SizePlugin();
+    RequestRedraw(1);
+    TellVisibility(window);
+}
+
+static void OnPaint(HWND window)
+{
+    // the picture is drawn by the render thread; here it is only asked for
+    ValidateRect(window, 0);
+    RequestRedraw(0);
 }
 
 static void OnKeyDown(HWND, UINT key, BOOL, int, UINT)
@@ -65,38 +109,48 @@ static void OnClose(HWND window)
 
 static void OnWindowPosChanged(HWND window, const WINDOWPOS *pos)
 {
+    TellVisibility(window);
     if (pos->flags & SWP_SHOWWINDOW) PostMessageA(window, WM_ENGINE_CONTROLLER_TO_FRONT, 0, 0);
 }
 
-static void KeepControllerInFront(HWND window)
+static void OnControllerToFront(HWND window)
 {
     if (IsWindowVisible(window)) KeepInFront(Engine.controller, window);
 }
 
-static void OnDestroy(HWND window)
+static void OnSetText(HWND, LPCSTR text)
 {
-    KillTimer(window, ENGINE_RENDER_TIMER);
-    UnloadPlugin();
-    StopMusic();
-    TearDownOpenGL();
+    // every text is a command; the title stays, so the window stays findable
+    if (text) RunCommand(text);
+}
+
+static void WaitForThread(HANDLE thread)
+{
+    if (thread) WaitForSingleObject(thread, THREAD_END_WAIT_MS);
+}
+
+static void OnDestroy(HWND)
+{
+    // the plug-in is destroyed and unloaded on its own thread while the
+    // window still exists
+    RequestQuit();
+    WaitForThread(Engine.renderThread);
+    WaitForThread(Engine.playerThread);
     PostQuitMessage(0);
 }
 
 static LRESULT CALLBACK EngineWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_SETTEXT:
-        // every text is a command; the title stays, so the window stays findable
-        if (lParam) RunCommand((const char *)lParam);
-        return TRUE;
+    case WM_SETTEXT: OnSetText(window, (LPCSTR)lParam); return TRUE;
     case WM_ERASEBKGND: return 1; // OpenGL paints the whole client area
-    case WM_WINDOWPOSCHANGED: OnWindowPosChanged(window, (const WINDOWPOS *)lParam); break;
-    case WM_ENGINE_CONTROLLER_TO_FRONT:
-        KeepControllerInFront(window);
-        return 0;
+    case WM_ENGINE_CONTROLLER_TO_FRONT: OnControllerToFront(window); return 0;
+    case WM_WINDOWPOSCHANGED:
+        OnWindowPosChanged(window, (const WINDOWPOS *)lParam);
+        break;
         HANDLE_MSG(window, WM_CREATE, OnCreate);
-        HANDLE_MSG(window, WM_TIMER, OnTimer);
         HANDLE_MSG(window, WM_SIZE, OnSize);
+        HANDLE_MSG(window, WM_PAINT, OnPaint);
         HANDLE_MSG(window, WM_KEYDOWN, OnKeyDown);
         HANDLE_MSG(window, WM_LBUTTONDBLCLK, OnLButtonDblClk);
         HANDLE_MSG(window, WM_CLOSE, OnClose);

@@ -1,8 +1,30 @@
-// The engine's decoders on real files: a WAV written here, an MP3 from the
-// build, both through the same calls the engine makes.
+// The engine's music decoders on real files: a piece per format from the
+// build (a tone on a known band), WAV files written here, and damaged files,
+// all read through the same stream calls the engine's player makes.
 #include <gtest/gtest.h>
+#include <vector>
 #include "engine_state.h"
 #include "engine_audio.h"
+#include "stage.h"
+
+// Reads a whole stream in the player's steps; keeps the 512 frames from
+// `at` on for the spectrum. Returns the frames read (bounded).
+static uint64_t ReadAll(MusicStream *s, uint64_t at, std::vector<int16_t> &window)
+{
+    std::vector<int16_t> step(2048 * MUSIC_MAX_CHANNELS);
+    uint64_t total = 0;
+    window.assign(512 * MUSIC_MAX_CHANNELS, 0);
+    for (int guard = 0; guard < 100000; ++guard) {
+        uint32_t got = ReadMusicStream(s, step.data(), 2048);
+        if (got == 0) break;
+        for (uint32_t i = 0; i < got; ++i)
+            if (total + i >= at && total + i < at + 512)
+                for (int c = 0; c < s->channels; ++c)
+                    window[(size_t)(total + i - at) * s->channels + c] = step[(size_t)i * s->channels + c];
+        total += got;
+    }
+    return total;
+}
 
 TEST(EngineDecoder, Mp3FrameHeadersGiveRateChannelsAndLength)
 {
@@ -38,56 +60,156 @@ TEST(EngineDecoder, Mp3FrameHeadersGiveRateChannelsAndLength)
     }
 }
 
+TEST(EngineDecoder, EveryFormatDecodesToItsTone)
+{
+    struct Case {
+        const char *file;
+        int format;
+        uint32_t rate;
+        uint16_t channels;
+        int band;
+    };
+    const Case cases[] = {
+        {"tone.mp3", MUSIC_MP3, 44100, 1, 20},     {"tone.ogg", MUSIC_VORBIS, 44100, 1, 48},
+        {"tone.mod", MUSIC_TRACKER, 44100, 2, 24}, {"tone.s3m", MUSIC_TRACKER, 44100, 2, 32},
+        {"tone.xm", MUSIC_TRACKER, 44100, 2, 30},  {"tone.it", MUSIC_TRACKER, 44100, 2, 80},
+        {"tone.mo3", MUSIC_TRACKER, 44100, 2, 56}, {"tone-vorbis.mo3", MUSIC_TRACKER, 44100, 2, 64},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        MusicStream s;
+        ASSERT_EQ(OpenMusicStream(&s, EngineWorkPath(c.file).c_str()), 1);
+        EXPECT_EQ(s.format, c.format);
+        EXPECT_EQ(s.rate, c.rate);
+        EXPECT_EQ(s.channels, c.channels);
+        std::vector<int16_t> window;
+        uint64_t frames = ReadAll(&s, 44100 * 5, window);
+        // every piece lasts about 30 s
+        EXPECT_NEAR((double)frames / s.rate, 30.0, 3.0);
+        float spectrum[SPECTRUM_BANDS];
+        uint16_t level1, level2;
+        ComputeSpectrum(window.data(), 512, s.channels, spectrum, &level1, &level2);
+        EXPECT_EQ(StrongestBand(spectrum), c.band);
+        EXPECT_GT(level1 > level2 ? level1 : level2, 5000);
+        CloseMusicStream(&s);
+        EXPECT_EQ(s.format, MUSIC_NONE);
+    }
+}
+
 TEST(EngineDecoder, WaveFileDecodesToItsSamples)
 {
     std::string path = EngineWorkPath("decoder-stereo.wav");
     const double amplitude[2] = {0.5, 0.25};
     ASSERT_TRUE(WriteSineWave(path, 16000, 2, amplitude, BandFrequency(32, 16000), 0.5));
-    DecodedMusic music;
-    ASSERT_EQ(DecodeMusicFile(path.c_str(), &music), 1);
-    EXPECT_EQ(music.rate, 16000u);
-    EXPECT_EQ(music.channels, 2);
-    EXPECT_EQ(music.frames, 8000u);
+    MusicStream s;
+    ASSERT_EQ(OpenMusicStream(&s, path.c_str()), 1);
+    EXPECT_EQ(s.format, MUSIC_WAVE);
+    EXPECT_EQ(s.rate, 16000u);
+    EXPECT_EQ(s.channels, 2);
+    std::vector<int16_t> window;
+    EXPECT_EQ(ReadAll(&s, 4000, window), 8000u);
     float spectrum[SPECTRUM_BANDS];
     uint16_t level1, level2;
-    ComputeSpectrum(&music, 4000, spectrum, &level1, &level2);
+    ComputeSpectrum(window.data(), 512, 2, spectrum, &level1, &level2);
     EXPECT_EQ(StrongestBand(spectrum), 32);
     EXPECT_NEAR(level1, 32767, 300);
     EXPECT_NEAR(level2, 16383, 300);
-    FreeMusic(&music);
-    EXPECT_EQ(music.samples, nullptr);
+    CloseMusicStream(&s);
 }
 
-TEST(EngineDecoder, Mp3DecodesThroughTheSystemCodec)
+// A WAV whose data chunk claims far more than the file holds: only the real
+// data is read, and nothing is allocated for the claim.
+TEST(EngineDecoder, WaveSizesBeyondTheFileGiveOnlyWhatIsThere)
 {
-    DecodedMusic music;
-    ASSERT_EQ(DecodeMusicFile(EngineWorkPath("tone.mp3").c_str(), &music), 1);
-    EXPECT_EQ(music.rate, 44100u);
-    EXPECT_EQ(music.channels, 1);
-    // 30 s of tone, give or take the codec's padding frames
-    EXPECT_NEAR((double)music.frames, 30.0 * 44100, 44100 * 0.2);
-    float spectrum[SPECTRUM_BANDS];
-    uint16_t level1, level2;
-    ComputeSpectrum(&music, 44100 * 10, spectrum, &level1, &level2);
-    EXPECT_EQ(StrongestBand(spectrum), 20);
-    EXPECT_NEAR(spectrum[20], 0.5, 0.05);
-    EXPECT_GT(level1, 25000);
-    FreeMusic(&music);
-}
-
-TEST(EngineDecoder, MissingOrWrongFilesDecodeToNothing)
-{
-    std::string text = EngineWorkPath("not-music.mp3");
-    FILE *f = fopen(text.c_str(), "wb");
+    std::string path = EngineWorkPath("claims-4gb.wav");
+    const double amplitude[1] = {0.5};
+    ASSERT_TRUE(WriteSineWave(path, 8000, 1, amplitude, 1000, 0.08)); // 640 frames, 1.3 KB
+    FILE *f = fopen(path.c_str(), "r+b");
     ASSERT_NE(f, nullptr);
-    fputs("this is plain text and holds no frame sync at all", f);
+    const uint32_t huge = 0xFFFFFFF0u;
+    fseek(f, 40, SEEK_SET); // the data chunk's size
+    fwrite(&huge, 4, 1, f);
+    fseek(f, 4, SEEK_SET); // and the RIFF size
+    fwrite(&huge, 4, 1, f);
     fclose(f);
-    const std::string paths[] = {"", EngineWorkPath("missing.wav"), EngineWorkPath("missing.mp3"), text,
+    MusicStream s;
+    ASSERT_EQ(OpenMusicStream(&s, path.c_str()), 1);
+    std::vector<int16_t> window;
+    EXPECT_EQ(ReadAll(&s, 0, window), 640u);
+    CloseMusicStream(&s);
+}
+
+// Damaged files of every format give what they can and then end; files
+// that are no music do not open.
+TEST(EngineDecoder, TruncatedAndWrongFilesEndOrDoNotOpen)
+{
+    struct Case {
+        const char *source;
+        long keep; // bytes kept of the source, -1 for a text file
+        int opens;
+    };
+    const Case cases[] = {
+        {"tone.mp3", 100000, 1}, {"tone.ogg", 20000, 1},
+        {"tone.mod", 1500, 1},   {"tone.s3m", 300, 1},
+        {"tone.xm", 700, 1},     {"tone.it", 400, 1},
+        {"tone.ogg", 40, 0},     {"tone.it", 100, 0},
+        {"tone.mp3", 3, 0},      {"", -1, 0},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.source << " cut to " << c.keep);
+        std::string damaged =
+            EngineWorkPath("damaged-" + std::to_string(n++) + (c.keep < 0 ? ".mp3" : c.source));
+        std::vector<char> bytes(c.keep > 0 ? c.keep : 0);
+        if (c.keep > 0) {
+            FILE *in = fopen(EngineWorkPath(c.source).c_str(), "rb");
+            ASSERT_NE(in, nullptr);
+            ASSERT_EQ(fread(bytes.data(), 1, bytes.size(), in), bytes.size());
+            fclose(in);
+        } else {
+            const char text[] = "this is plain text and holds no frame sync at all";
+            bytes.assign(text, text + sizeof text);
+        }
+        FILE *out = fopen(damaged.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        fwrite(bytes.data(), 1, bytes.size(), out);
+        fclose(out);
+        MusicStream s;
+        ASSERT_EQ(OpenMusicStream(&s, damaged.c_str()), c.opens);
+        if (!c.opens) continue;
+        std::vector<int16_t> window;
+        uint64_t frames = ReadAll(&s, 0, window);
+        EXPECT_LT((double)frames / s.rate, 31.0) << "ends, and no later than the whole piece";
+        CloseMusicStream(&s);
+    }
+}
+
+TEST(EngineDecoder, MissingFilesAndFoldersDoNotOpen)
+{
+    const std::string paths[] = {"", EngineWorkPath("missing.wav"), EngineWorkPath("missing.mp3"),
                                  EngineWorkPath("")};
     for (const std::string &p : paths) {
-        DecodedMusic music;
-        EXPECT_EQ(DecodeMusicFile(p.c_str(), &music), 0) << p;
-        EXPECT_EQ(music.samples, nullptr) << p;
-        EXPECT_EQ(music.frames, 0u) << p;
+        MusicStream s;
+        EXPECT_EQ(OpenMusicStream(&s, p.c_str()), 0) << p;
+        EXPECT_EQ(s.format, MUSIC_NONE) << p;
+    }
+}
+
+// The sample pieces that ship in Audio\ open, last a while and carry sound.
+TEST(EngineDecoder, ShippedPiecesPlay)
+{
+    const char *pieces[] = {"Tessaro_Dusk.mp3", "Dusk.ogg", "Chime.xm"};
+    for (const char *piece : pieces) {
+        SCOPED_TRACE(piece);
+        MusicStream s;
+        ASSERT_EQ(OpenMusicStream(&s, StagePath(std::string("Audio\\") + piece).c_str()), 1);
+        std::vector<int16_t> window;
+        uint64_t frames = ReadAll(&s, (uint64_t)s.rate * 2, window);
+        EXPECT_GT((double)frames / s.rate, 15.0);
+        float spectrum[SPECTRUM_BANDS];
+        uint16_t level1, level2;
+        ComputeSpectrum(window.data(), 512, s.channels, spectrum, &level1, &level2);
+        EXPECT_GT(level1 > level2 ? level1 : level2, 1000);
+        CloseMusicStream(&s);
     }
 }

@@ -1,5 +1,5 @@
-// Test music: a WAV of a sine written by the test itself, and the MP3 that
-// the build makes with the same tone.
+// Test music: WAVs of a sine written by the tests themselves; the pieces of
+// the other formats come from make_fixtures.py at build time.
 #pragma once
 #include <windows.h>
 #include <math.h>

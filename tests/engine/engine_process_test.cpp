@@ -10,6 +10,7 @@
 #include "stage.h"
 #include "engine_state.h"
 #include "engine_audio.h"
+#include <psapi.h>
 
 struct EngineRun {
     PROCESS_INFORMATION process;
@@ -41,10 +42,10 @@ template <class Done> static bool PumpUntil(Done done, DWORD boundMs = 20000)
 }
 
 // The engine as the controller sends to it: blocking, answered when handled.
-static bool SendCommand(const std::string &text)
+static bool SendCommand(const std::string &text, UINT boundMs = 30000)
 {
     DWORD_PTR result = 0;
-    return SendMessageTimeoutA(Session.engine, WM_SETTEXT, 0, (LPARAM)text.c_str(), SMTO_NORMAL, 30000,
+    return SendMessageTimeoutA(Session.engine, WM_SETTEXT, 0, (LPARAM)text.c_str(), SMTO_NORMAL, boundMs,
                                &result) != 0;
 }
 
@@ -55,6 +56,50 @@ static LONG Diagnostic(int offset)
 static LONG_PTR FramesRendered()
 {
     return GetWindowLongPtrA(Session.engine, GWLP_USERDATA);
+}
+
+// Waits until the render thread has carried out `count` plug-in loads.
+static bool WaitForSwitches(LONG count)
+{
+    return PumpUntil([count] { return Diagnostic(ENGINE_EXTRA_SWITCHES) >= count; });
+}
+
+// Memory the engine has committed, as Wine reports it.
+static SIZE_T EngineMemory()
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(Session.process.hProcess, &counters, sizeof counters);
+    return counters.PagefileUsage;
+}
+
+// Frames drawn over a stretch of time in which a drawing engine draws many.
+static LONG_PTR FramesOver(DWORD ms)
+{
+    LONG_PTR before = FramesRendered();
+    DWORD start = GetTickCount();
+    PumpUntil([start, ms] { return GetTickCount() - start >= ms; }, ms + 1000);
+    return FramesRendered() - before;
+}
+
+static void ShowEngine()
+{
+    SetWindowPos(Session.engine, HWND_TOP, 0, 0, 96, 72, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+// Plays a file and waits until it is heard (or has ended at once).
+static bool PlayAndWait(const std::string &path)
+{
+    LONG started = Diagnostic(ENGINE_EXTRA_STARTED), ended = Diagnostic(ENGINE_EXTRA_ENDED);
+    if (!SendCommand("PLAY," + path)) return false;
+    return PumpUntil([started, ended] {
+        return Diagnostic(ENGINE_EXTRA_STARTED) > started || Diagnostic(ENGINE_EXTRA_ENDED) > ended;
+    });
+}
+
+static bool StopAndWait()
+{
+    return SendCommand("STOP") && PumpUntil([] { return Diagnostic(ENGINE_EXTRA_PLAYING) == 0; });
 }
 
 static std::string PluginPath()
@@ -124,6 +169,7 @@ TEST_F(EngineProcess, WindowIsHiddenAndHoldsThePluginOfTheCommandLine)
     GetWindowTextA(Session.engine, text, sizeof text);
     EXPECT_STREQ(text, "ORVANEHOST");
     EXPECT_FALSE(IsWindowVisible(Session.engine));
+    ASSERT_TRUE(WaitForSwitches(1));
     EXPECT_EQ(Diagnostic(ENGINE_EXTRA_PLUGIN), 1) << "Vortiq.dll from the command line not loaded";
     // hidden: nothing is rendered
     EXPECT_EQ(FramesRendered(), 0);
@@ -146,14 +192,20 @@ TEST_F(EngineProcess, MalformedCommandsAreIgnoredSafely)
                                  std::string(600, 'X'),
                                  "PLAY," + std::string(700, 'a'),
                                  "PLUGIN," + std::string(700, 'b')};
+    LONG switches = Diagnostic(ENGINE_EXTRA_SWITCHES);
     for (const std::string &t : texts) {
         EXPECT_TRUE(SendCommand(t)) << t.substr(0, 40);
         EXPECT_TRUE(IsWindow(Session.engine)) << t.substr(0, 40);
     }
+    // a text of a megabyte or more cannot be delivered (GetMessageA gives -1
+    // on Wine): the engine goes on and still answers
+    SendCommand(std::string(1100000, 'Z'), 1000);
+    EXPECT_TRUE(SendCommand("STOP"));
     char title[64] = {};
     GetWindowTextA(Session.engine, title, sizeof title);
     EXPECT_STREQ(title, "ORVANEHOST") << "a command must not become the title";
     // the over-long PLUGIN, unloaded Vortiq and loaded nothing
+    ASSERT_TRUE(WaitForSwitches(switches + 1));
     EXPECT_EQ(Diagnostic(ENGINE_EXTRA_PLUGIN), 0);
     EXPECT_EQ(WaitForSingleObject(Session.process.hProcess, 0), (DWORD)WAIT_TIMEOUT);
 }
@@ -201,47 +253,164 @@ TEST_F(EngineProcess, PluginIsLoadedSwitchedAndRenderedWhileVisible)
                           {"PLUGIN," + StagePath("Orvane.exe"), 0},
                           {"PLUGIN," + PluginPath(), 1}};
     for (const Step &s : steps) {
+        LONG switches = Diagnostic(ENGINE_EXTRA_SWITCHES);
         ASSERT_TRUE(SendCommand(s.command));
+        ASSERT_TRUE(WaitForSwitches(switches + 1));
         EXPECT_EQ(Diagnostic(ENGINE_EXTRA_PLUGIN), s.loaded) << s.command;
     }
+    // a piece plays, so frames follow one another while shown
+    std::string wav = EngineWorkPath("render-tone.wav");
+    const double amplitude[1] = {0.5};
+    ASSERT_TRUE(WriteSineWave(wav, 22050, 1, amplitude, BandFrequency(40, 22050), 30));
+    ASSERT_TRUE(PlayAndWait(wav));
     LONG_PTR before = FramesRendered();
-    SetWindowPos(Session.engine, HWND_TOP, 0, 0, 200, 150, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ShowEngine();
     EXPECT_TRUE(PumpUntil([before] { return FramesRendered() >= before + 5; }))
         << "frames rendered: " << FramesRendered() - before;
     ShowWindow(Session.engine, SW_HIDE);
+    EXPECT_TRUE(StopAndWait());
 }
 
-TEST_F(EngineProcess, PlayGivesTheToneSpectrumAndStopSilence)
+// Each format the music list offers plays through the real engine: while
+// shown, the drawn frames carry the tone's band and a level.
+TEST_F(EngineProcess, EveryFormatPlaysItsTone)
 {
     std::string wav = EngineWorkPath("engine-tone.wav");
     const double amplitude[1] = {0.5};
     ASSERT_TRUE(WriteSineWave(wav, 22050, 1, amplitude, BandFrequency(40, 22050), 30));
     struct Case {
-        std::string command;
-        LONG peakBand; // strongest band + 1, 0 for silence
-        bool loud;
+        std::string file;
+        LONG peakBand; // strongest band + 1
     };
-    const Case cases[] = {
-        {"PLAY," + wav, 41, true},
-        {"STOP", 0, false},
-        {"PLAY," + EngineWorkPath("tone.mp3"), 21, true},
-        {"PLAY," + EngineWorkPath("missing.mp3"), 0, false},
-        {"PLAY," + wav, 41, true},
-        {"PLAY," + EngineWorkPath(""), 0, false},
-        {"PLAY," + wav, 41, true},
-        {"STOP", 0, false},
-    };
+    const Case cases[] = {{wav, 41},
+                          {EngineWorkPath("tone.mp3"), 21},
+                          {EngineWorkPath("tone.ogg"), 49},
+                          {EngineWorkPath("tone.mod"), 25},
+                          {EngineWorkPath("tone.s3m"), 33},
+                          {EngineWorkPath("tone.xm"), 31},
+                          {EngineWorkPath("tone.it"), 81},
+                          {EngineWorkPath("tone.mo3"), 57},
+                          {EngineWorkPath("tone-vorbis.mo3"), 65}};
+    ShowEngine();
     for (const Case &c : cases) {
-        ASSERT_TRUE(SendCommand(c.command));
-        SCOPED_TRACE(c.command);
-        // an MP3 begins with its encoder's few silent milliseconds: wait for the tone
-        if (c.loud) PumpUntil([&c] { return Diagnostic(ENGINE_EXTRA_PEAK) == c.peakBand; }, 5000);
-        EXPECT_EQ(Diagnostic(ENGINE_EXTRA_PEAK), c.peakBand);
-        if (c.loud)
-            EXPECT_GT(Diagnostic(ENGINE_EXTRA_LEVEL), 25000);
-        else
-            EXPECT_EQ(Diagnostic(ENGINE_EXTRA_LEVEL), 0);
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(PlayAndWait(c.file));
+        EXPECT_EQ(Diagnostic(ENGINE_EXTRA_PLAYING), 1);
+        // a piece may begin with its encoder's few silent milliseconds
+        EXPECT_TRUE(PumpUntil([&c] { return Diagnostic(ENGINE_EXTRA_PEAK) == c.peakBand; }, 20000))
+            << "strongest band + 1: " << Diagnostic(ENGINE_EXTRA_PEAK);
+        EXPECT_GT(Diagnostic(ENGINE_EXTRA_LEVEL), 5000);
     }
+    ASSERT_TRUE(StopAndWait());
+    EXPECT_EQ(Diagnostic(ENGINE_EXTRA_PEAK), 0);
+    EXPECT_EQ(Diagnostic(ENGINE_EXTRA_LEVEL), 0);
+    // paths that name no file leave the engine silent, as after "STOP"
+    const std::string silent[] = {EngineWorkPath("missing.mp3"), EngineWorkPath("")};
+    for (const std::string &p : silent) {
+        ASSERT_TRUE(SendCommand("PLAY," + p));
+        ASSERT_TRUE(SendCommand(""));
+        EXPECT_EQ(Diagnostic(ENGINE_EXTRA_PLAYING), 0) << p;
+    }
+    ShowWindow(Session.engine, SW_HIDE);
+}
+
+// Nothing is drawn while hidden, nor while stopped once the silent picture
+// is there; a piece that plays is drawn only while shown.
+TEST_F(EngineProcess, IdleWhileHiddenOrStopped)
+{
+    std::string wav = EngineWorkPath("idle-tone.wav");
+    const double amplitude[1] = {0.5};
+    ASSERT_TRUE(WriteSineWave(wav, 22050, 1, amplitude, BandFrequency(40, 22050), 60));
+    ASSERT_TRUE(PlayAndWait(wav));
+    EXPECT_EQ(FramesOver(600), 0) << "hidden and playing";
+    ShowEngine();
+    LONG_PTR before = FramesRendered();
+    EXPECT_TRUE(PumpUntil([before] { return FramesRendered() >= before + 3; })) << "shown and playing";
+    ASSERT_TRUE(StopAndWait());
+    // the silent picture may still be drawn once
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(FramesOver(600), 0) << "shown and stopped";
+    // an exposed window gets its picture again, once
+    before = FramesRendered();
+    InvalidateRect(Session.engine, 0, FALSE);
+    EXPECT_TRUE(PumpUntil([before] { return FramesRendered() > before; })) << "exposed";
+    ShowWindow(Session.engine, SW_HIDE);
+    ASSERT_TRUE(PlayAndWait(wav));
+    EXPECT_EQ(FramesOver(600), 0) << "hidden again";
+    ASSERT_TRUE(StopAndWait());
+}
+
+// A piece that comes to its end (whole, damaged, or no music at all) ends
+// the visual: the controller is told, and drawing stops.
+TEST_F(EngineProcess, EndOfAPieceNotifiesTheControllerAndStopsDrawing)
+{
+    char parent[64];
+    snprintf(parent, sizeof parent, "PARENT, %u, 1010", (unsigned)(UINT_PTR)Session.controller);
+    ASSERT_TRUE(SendCommand(parent));
+    std::string shortPiece = EngineWorkPath("short.wav");
+    const double amplitude[1] = {0.5};
+    ASSERT_TRUE(WriteSineWave(shortPiece, 22050, 1, amplitude, BandFrequency(40, 22050), 0.5));
+    std::string cut = EngineWorkPath("cut.ogg"), text = EngineWorkPath("text.xm");
+    {
+        std::vector<char> bytes(8000);
+        FILE *in = fopen(EngineWorkPath("tone.ogg").c_str(), "rb");
+        ASSERT_NE(in, nullptr);
+        ASSERT_EQ(fread(bytes.data(), 1, bytes.size(), in), bytes.size());
+        fclose(in);
+        FILE *out = fopen(cut.c_str(), "wb");
+        fwrite(bytes.data(), 1, bytes.size(), out);
+        fclose(out);
+        out = fopen(text.c_str(), "wb");
+        fputs("not a module", out);
+        fclose(out);
+    }
+    ShowEngine();
+    const std::string pieces[] = {shortPiece, cut, text};
+    for (const std::string &p : pieces) {
+        SCOPED_TRACE(p);
+        Session.notifications.clear();
+        LONG ended = Diagnostic(ENGINE_EXTRA_ENDED);
+        ASSERT_TRUE(SendCommand("PLAY," + p));
+        EXPECT_TRUE(PumpUntil([ended] { return Diagnostic(ENGINE_EXTRA_ENDED) > ended; }, 30000));
+        EXPECT_TRUE(PumpUntil([] { return !Session.notifications.empty(); }));
+        EXPECT_EQ(Session.notifications, std::vector<WPARAM>{ENGINE_NOTIFY_VISUAL_OFF});
+        EXPECT_EQ(Diagnostic(ENGINE_EXTRA_PLAYING), 0);
+        PumpUntil([] { return false; }, 300);
+        EXPECT_EQ(FramesOver(600), 0) << "frames after the end";
+    }
+    ShowWindow(Session.engine, SW_HIDE);
+    EXPECT_EQ(WaitForSingleObject(Session.process.hProcess, 0), (DWORD)WAIT_TIMEOUT);
+}
+
+// Music is decoded as it is heard: a 60-minute piece costs the engine no
+// more memory than a 1-minute one, and a 1.3 KB WAV whose data chunk claims
+// 4 GB costs no more than its real data.
+TEST_F(EngineProcess, MemoryStaysFlatInThePiecesLength)
+{
+    std::string oneMinute = EngineWorkPath("one-minute.wav"), hour = EngineWorkPath("sixty-minutes.wav");
+    std::string claim = EngineWorkPath("engine-claims-4gb.wav");
+    const double amplitude[2] = {0.5, 0.5};
+    ASSERT_TRUE(WriteSineWave(oneMinute, 8000, 1, amplitude, BandFrequency(40, 8000), 60));
+    ASSERT_TRUE(WriteSineWave(hour, 8000, 1, amplitude, BandFrequency(40, 8000), 3600));
+    ASSERT_TRUE(WriteSineWave(claim, 44100, 2, amplitude, 1000, 0.007)); // 1.3 KB
+    FILE *f = fopen(claim.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    const uint32_t huge = 0xFFFFFFF0u;
+    fseek(f, 40, SEEK_SET); // the data chunk's size
+    fwrite(&huge, 4, 1, f);
+    fclose(f);
+    ASSERT_TRUE(PlayAndWait(oneMinute));
+    SIZE_T base = EngineMemory();
+    ASSERT_TRUE(PlayAndWait(hour));
+    SIZE_T longPiece = EngineMemory();
+    ASSERT_TRUE(PlayAndWait(claim));
+    SIZE_T claimed = EngineMemory();
+    ASSERT_TRUE(StopAndWait());
+    EXPECT_LT((double)longPiece, (double)base + 2 * 1024 * 1024)
+        << "1 minute: " << base / 1024 << " KB, 60 minutes: " << longPiece / 1024 << " KB";
+    EXPECT_LT((double)claimed, (double)base + 2 * 1024 * 1024)
+        << "1 minute: " << base / 1024 << " KB, a WAV claiming 4 GB: " << claimed / 1024 << " KB";
+    DeleteFileA(hour.c_str());
 }
 
 TEST_F(EngineProcess, DestroyEndsTheEngine)

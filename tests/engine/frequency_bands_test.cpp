@@ -32,10 +32,10 @@ TEST(EngineSpectrum, SinePeaksInItsBandWithItsAmplitudeAndLevels)
     };
     for (const Case &c : cases) {
         std::vector<int16_t> pcm = Sine(c.rate, c.channels, c.amplitude, BandFrequency(c.band, c.rate), 4096);
-        DecodedMusic music = {pcm.data(), 4096, c.rate, (uint16_t)c.channels};
         float spectrum[SPECTRUM_BANDS];
         uint16_t level1 = 1, level2 = 1;
-        ComputeSpectrum(&music, c.startFrame, spectrum, &level1, &level2);
+        ComputeSpectrum(pcm.data() + (size_t)c.startFrame * c.channels, 4096 - c.startFrame,
+                        (uint16_t)c.channels, spectrum, &level1, &level2);
         double mono = c.channels == 1 ? c.amplitude[0] : (c.amplitude[0] + c.amplitude[1]) / 2;
         SCOPED_TRACE(testing::Message() << "rate " << c.rate << " band " << c.band);
         EXPECT_EQ(StrongestBand(spectrum), c.band);
@@ -55,21 +55,22 @@ TEST(EngineSpectrum, NoMusicSilenceAndPastTheEndGiveSilence)
     std::vector<int16_t> quiet(2048, 0);
     struct Case {
         const char *what;
-        DecodedMusic music;
-        uint32_t frame;
+        const int16_t *samples;
+        uint32_t frames;
+        uint16_t channels;
     };
     const Case cases[] = {
-        {"no samples", {0, 0, 0, 0}, 0},
-        {"all zero", {quiet.data(), 2048, 8000, 1}, 0},
-        {"past the end", {tone.data(), 2048, 8000, 1}, 2048},
-        {"no channels", {tone.data(), 2048, 8000, 0}, 0},
+        {"no samples", 0, 512, 1},
+        {"all zero", quiet.data(), 2048, 1},
+        {"no frames left", tone.data(), 0, 1},
+        {"no channels", tone.data(), 2048, 0},
     };
     for (const Case &c : cases) {
         float spectrum[SPECTRUM_BANDS];
         for (float &v : spectrum)
             v = 9;
         uint16_t level1 = 9, level2 = 9;
-        ComputeSpectrum(&c.music, c.frame, spectrum, &level1, &level2);
+        ComputeSpectrum(c.samples, c.frames, c.channels, spectrum, &level1, &level2);
         float largest = 0;
         for (float v : spectrum)
             largest = fmaxf(largest, v);
@@ -84,11 +85,10 @@ TEST(EngineSpectrum, ToneNearTheEndIsReadUpToTheLastFrame)
 {
     const double loud[1] = {0.5};
     std::vector<int16_t> tone = Sine(8000, 1, loud, BandFrequency(10, 8000), 1024);
-    DecodedMusic music = {tone.data(), 1024, 8000, 1};
     float spectrum[SPECTRUM_BANDS];
     uint16_t level1, level2;
     // only 100 frames remain: the rest of the window counts as silence
-    ComputeSpectrum(&music, 924, spectrum, &level1, &level2);
+    ComputeSpectrum(tone.data() + 924, 100, 1, spectrum, &level1, &level2);
     EXPECT_GT(level1, 0);
     EXPECT_GT(spectrum[10], 0.0f);
     EXPECT_LT(spectrum[10], 0.5f);

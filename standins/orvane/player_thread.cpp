@@ -1,0 +1,222 @@
+// The player thread: opens the piece a "PLAY," asked for, decodes it a
+// bounded amount ahead of what is heard into the ring (and the sound device's
+// buffers when there is a device), and ends the piece when all of it has been
+// heard: it then tells the controller, as when the user leaves the visual.
+#include "engine_state.h"
+#include <string.h>
+
+// Frames to keep decoded ahead of the heard position without a device.
+static uint32_t ReadAheadFrames(uint32_t rate)
+{
+    uint64_t frames = (uint64_t)rate * READ_AHEAD_MS / 1000;
+    return frames < RING_FRAMES / 2 ? (uint32_t)frames : RING_FRAMES / 2;
+}
+
+// Decodes up to frames frames into out and the ring; 0 at the end.
+static uint32_t DecodeStep(int16_t *out, uint32_t frames)
+{
+    uint32_t got = ReadMusicStream(&Engine.stream, out, frames);
+    if (got == 0) return 0;
+    EnterCriticalSection(&Engine.lock);
+    RingWrite(&Engine.ring, out, got, Engine.stream.channels);
+    LeaveCriticalSection(&Engine.lock);
+    return got;
+}
+
+static void CloseDevice()
+{
+    WaveDevice *d = &Engine.device;
+    if (!d->handle) return;
+    HWAVEOUT handle = d->handle;
+    EnterCriticalSection(&Engine.lock);
+    d->handle = 0; // the render thread reads the position no more
+    LeaveCriticalSection(&Engine.lock);
+    waveOutReset(handle);
+    for (int i = 0; i < WAVE_BUFFERS; ++i)
+        if (d->headers[i].dwFlags & WHDR_PREPARED)
+            waveOutUnprepareHeader(handle, &d->headers[i], sizeof(WAVEHDR));
+    waveOutClose(handle);
+    memset(d->headers, 0, sizeof d->headers);
+}
+
+// A device when the system has one; its returned buffers wake this thread.
+static void OpenDevice()
+{
+    if (waveOutGetNumDevs() == 0) return;
+    WAVEFORMATEX format = {};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = Engine.stream.channels;
+    format.nSamplesPerSec = Engine.stream.rate;
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = (WORD)(2 * format.nChannels);
+    format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
+    HWAVEOUT handle = 0;
+    if (waveOutOpen(&handle, WAVE_MAPPER, &format, (DWORD_PTR)Engine.playerWake, 0, CALLBACK_EVENT) !=
+        MMSYSERR_NOERROR)
+        return;
+    WaveDevice *d = &Engine.device;
+    memset(d->headers, 0, sizeof d->headers);
+    d->next = 0;
+    for (int i = 0; i < WAVE_BUFFERS; ++i) {
+        d->headers[i].lpData = (LPSTR)d->buffers[i];
+        d->headers[i].dwBufferLength = sizeof d->buffers[i];
+        if (waveOutPrepareHeader(handle, &d->headers[i], sizeof(WAVEHDR)) != MMSYSERR_NOERROR) {
+            d->handle = handle;
+            CloseDevice();
+            return;
+        }
+        d->headers[i].dwFlags |= WHDR_DONE; // free to fill
+    }
+    EnterCriticalSection(&Engine.lock);
+    d->handle = handle;
+    LeaveCriticalSection(&Engine.lock);
+}
+
+// Stops what plays, if anything, and shows silence.
+static void StopPiece()
+{
+    CloseDevice();
+    CloseMusicStream(&Engine.stream);
+    EnterCriticalSection(&Engine.lock);
+    int was = Engine.player.playing;
+    Engine.player.playing = 0;
+    Engine.player.endOfStream = 0;
+    Engine.player.clockStart = 0;
+    Engine.ring.written = 0;
+    PublishSilence();
+    LeaveCriticalSection(&Engine.lock);
+    if (was) SetEvent(Engine.renderWake);
+}
+
+// The piece has been heard to its end (or had nothing to hear).
+static void EndPiece()
+{
+    StopPiece();
+    CountDiagnostic(ENGINE_EXTRA_ENDED);
+    NotifyVisualOff();
+}
+
+static int IsFile(const char *path)
+{
+    DWORD attributes = path[0] ? GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Fills every buffer the device has handed back, in the order they play;
+// 0 once all of the piece has been queued and heard.
+static int FeedDevice()
+{
+    WaveDevice *d = &Engine.device;
+    while (!Engine.player.endOfStream && (d->headers[d->next].dwFlags & WHDR_DONE)) {
+        WAVEHDR *h = &d->headers[d->next];
+        uint32_t got = DecodeStep((int16_t *)h->lpData, WAVE_BUFFER_FRAMES);
+        if (got == 0 || (h->dwBufferLength = got * 2u * Engine.stream.channels,
+                         waveOutWrite(d->handle, h, sizeof(WAVEHDR)) != MMSYSERR_NOERROR)) {
+            Engine.player.endOfStream = 1;
+            break;
+        }
+        d->next = (d->next + 1) % WAVE_BUFFERS;
+    }
+    for (int i = 0; i < WAVE_BUFFERS; ++i)
+        if (!(d->headers[i].dwFlags & WHDR_DONE)) return 1;
+    return !Engine.player.endOfStream;
+}
+
+// Decodes up to the read-ahead without a device; returns the milliseconds
+// until there is more to do, or 0 once the piece has been heard.
+// Decoding fell behind the clock: the clock waits for it, as a device whose
+// buffers ran dry stops counting.
+static void HoldClock()
+{
+    EnterCriticalSection(&Engine.lock);
+    uint64_t now = Now(), due = Engine.player.clockStart +
+                                Engine.ring.written * Engine.clockFrequency / Engine.player.rate;
+    if (now > due) Engine.player.clockStart += now - due;
+    LeaveCriticalSection(&Engine.lock);
+}
+
+static DWORD FeedClock()
+{
+    uint32_t rate = Engine.stream.rate;
+    for (;;) {
+        EnterCriticalSection(&Engine.lock);
+        uint64_t heard = HeardFrame(), written = Engine.ring.written;
+        LeaveCriticalSection(&Engine.lock);
+        if (Engine.player.endOfStream) {
+            if (heard >= written) return 0;
+            return (DWORD)((written - heard) * 1000 / rate) + 1;
+        }
+        if (written >= heard + ReadAheadFrames(rate)) return READ_AHEAD_MS / 4;
+        if (heard == written && Engine.player.clockStart) HoldClock();
+        if (DecodeStep(Engine.decodeStep, DECODE_STEP_FRAMES) == 0) Engine.player.endOfStream = 1;
+        if (!Engine.player.clockStart) {
+            // the clock starts with the first decoded sound
+            EnterCriticalSection(&Engine.lock);
+            Engine.player.clockStart = Now();
+            LeaveCriticalSection(&Engine.lock);
+        }
+    }
+}
+
+static void StartPiece(const char *path, LONG generation)
+{
+    if (!OpenMusicStream(&Engine.stream, path)) {
+        // a file that is no music (or is damaged beyond its header) is a
+        // piece without sound: it ends at once; a path that names no file
+        // leaves the engine silent, as after "STOP"
+        if (IsFile(path)) EndPiece();
+        return;
+    }
+    EnterCriticalSection(&Engine.lock);
+    Engine.ring.written = 0;
+    Engine.player.generation = generation;
+    Engine.player.rate = Engine.stream.rate;
+    Engine.player.channels = Engine.stream.channels;
+    Engine.player.endOfStream = 0;
+    Engine.player.clockStart = 0;
+    Engine.player.playing = 1;
+    SetDiagnostic(ENGINE_EXTRA_PLAYING, 1);
+    LeaveCriticalSection(&Engine.lock);
+    CountDiagnostic(ENGINE_EXTRA_STARTED);
+    OpenDevice();
+    SetEvent(Engine.renderWake);
+}
+
+// One round of work for the piece that plays; the wait until the next.
+static DWORD KeepPlaying()
+{
+    if (Engine.device.handle) {
+        if (FeedDevice()) return READ_AHEAD_MS / 2; // woken earlier by returned buffers
+        EndPiece();
+        return INFINITE;
+    }
+    DWORD wait = FeedClock();
+    if (wait) return wait;
+    EndPiece();
+    return INFINITE;
+}
+
+DWORD WINAPI PlayerThread(void *)
+{
+    LONG carried = 0;
+    char path[ENGINE_PATH_SIZE];
+    for (;;) {
+        EnterCriticalSection(&Engine.lock);
+        int quit = Engine.requests.quit, wanted = Engine.requests.musicWanted;
+        LONG generation = Engine.requests.musicGeneration;
+        memcpy(path, Engine.requests.musicPath, sizeof path);
+        LeaveCriticalSection(&Engine.lock);
+        if (quit) break;
+        DWORD wait = INFINITE;
+        if (generation != carried) {
+            carried = generation;
+            StopPiece();
+            if (wanted) StartPiece(path, generation);
+            continue;
+        }
+        if (Engine.stream.format != MUSIC_NONE) wait = KeepPlaying();
+        WaitForSingleObject(Engine.playerWake, wait);
+    }
+    StopPiece();
+    return 0;
+}
