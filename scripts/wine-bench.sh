@@ -10,16 +10,6 @@ state=$(mkdir -p "${2:?state folder}" && cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 loader=/usr/lib/wine/wine
 
-# binfmt_misc may already send 32-bit programs to qemu: switch that off for
-# the probe so that it tells whether the kernel itself runs them
-native_32bit() {
-  local entry=/proc/sys/fs/binfmt_misc/qemu-i386 rc=0
-  [ -e "$entry" ] && echo 0 >"$entry"
-  "$loader" --version >/dev/null 2>&1 || rc=1
-  [ -e "$entry" ] && echo 1 >"$entry"
-  return $rc
-}
-
 # Without the kernel's 32-bit support, 32-bit ELF programs go to qemu through
 # binfmt_misc, with the mapping fix preloaded into every emulated process.
 prepare_emulation() {
@@ -52,7 +42,7 @@ start() {
     # instead of waiting in the debugger
     echo "export WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d'"
     echo "export WINESERVER=/usr/lib/wine/wineserver64 WINELOADER=$loader"
-    native_32bit || prepare_emulation
+    "$here/runs-32bit" || prepare_emulation
   } >"$state/env.sh"
   local d
   d=$(free_display)
@@ -66,6 +56,11 @@ start() {
   # that pipe waits for it
   setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1 &
   "$loader" wineboot </dev/null >/dev/null 2>&1 || true
+  # No window manager runs on the virtual display: Wine's windows are left
+  # unmanaged, placed, stacked and drawn (captions included) by Wine itself
+  # as on Windows, and hiding one no longer waits for a manager's answer
+  grep -qs '"Managed"="N"' "$WINEPREFIX/user.reg" ||
+    "$loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 || true
 }
 
 stop() {
