@@ -2,6 +2,9 @@
 # The Wine test bench: a private prefix, a virtual display and a persistent
 # wineserver, all kept in one state folder.
 #   wine-bench.sh start STATE   prepares everything and writes STATE/env.sh
+#                               (with BENCH_DISPLAY set, that X display is used
+#                               as it is, window manager and all, and no
+#                               virtual display is started)
 #   wine-bench.sh stop STATE    ends the server and the display
 # Programs then run as:  scripts/wine-run STATE program.exe args...
 set -euo pipefail
@@ -44,14 +47,18 @@ start() {
     echo "export WINESERVER=/usr/lib/wine/wineserver64 WINELOADER=$loader"
     "$here/runs-32bit" || prepare_emulation
   } >"$state/env.sh"
-  local d
-  d=$(free_display)
-  setsid Xvfb ":$d" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-  echo $! >"$state/xvfb.pid"
-  echo "export DISPLAY=:$d" >>"$state/env.sh"
+  if [ -n "${BENCH_DISPLAY:-}" ]; then
+    echo "export DISPLAY=$BENCH_DISPLAY" >>"$state/env.sh"
+  else
+    local d
+    d=$(free_display)
+    setsid Xvfb ":$d" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+    echo $! >"$state/xvfb.pid"
+    echo "export DISPLAY=:$d" >>"$state/env.sh"
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$d" ] && break; sleep 0.1; done
+  fi
   # shellcheck disable=SC1091
   . "$state/env.sh"
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$d" ] && break; sleep 0.1; done
   # the server must not hold any pipe of the caller, or a runner reading
   # that pipe waits for it
   setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1 &
@@ -59,7 +66,7 @@ start() {
   # No window manager runs on the virtual display: Wine's windows are left
   # unmanaged, placed, stacked and drawn (captions included) by Wine itself
   # as on Windows, and hiding one no longer waits for a manager's answer
-  grep -qs '"Managed"="N"' "$WINEPREFIX/user.reg" ||
+  [ -n "${BENCH_DISPLAY:-}" ] || grep -qs '"Managed"="N"' "$WINEPREFIX/user.reg" ||
     "$loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 || true
 }
 
