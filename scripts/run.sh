@@ -35,15 +35,7 @@ if [ -n "$user_display" ]; then
   exit 0
 fi
 
-# Waits until the main window is shown and has stopped moving (the slide-in).
-window=$(timeout 300 xdotool search --sync --onlyvisible --name '^Tessaro$' | head -n 1)
-last=""
-for _ in $(seq 600); do
-  now=$(xdotool getwindowgeometry "$window" 2>/dev/null | tr -d '\n')
-  [ -n "$now" ] && [ "$now" = "$last" ] && break
-  last=$now
-  sleep 0.5
-done
+"$root/scripts/wait-window" Tessaro >/dev/null
 import -window root -display "$DISPLAY" "$shot"
 echo "screenshot: $shot"
 if [ "$quit" = 1 ]; then
