@@ -2,39 +2,68 @@
 # Installs everything the build, the tests and the art scripts need on a fresh
 # Debian 12 machine. Idempotent: when every package is present it only checks.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 
 packages=(
   cmake ninja-build g++-mingw-w64-i686 googletest
   wine wine32:i386 wine64 xvfb xauth libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
-  gcc-multilib imagemagick sox lame python3
+  gcc-multilib imagemagick sox lame python3 xdotool
   nsis libstb-dev vorbis-tools make pkg-config patch bzip2 xz-utils
 )
 # Some machines boot with the kernel's 32-bit execution switched off; Wine's
 # 32-bit loader then runs under qemu's user-mode emulator. The backported
 # qemu is needed: the stock one mishandles the mappings Wine asks for.
-backports="deb http://deb.debian.org/debian bookworm-backports main"
 qemu_pkg=qemu-user-static
-
-missing=()
-for p in "${packages[@]}" "$qemu_pkg"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ "$(dpkg-query -W -f='${Version}' "$qemu_pkg" 2>/dev/null)" != "" ] &&
-   ! dpkg-query -W -f='${Version}' "$qemu_pkg" | grep -q bpo; then
-  missing+=("$qemu_pkg")
-fi
-# libopenmpt for the engine, built once per machine into a cache
-[ ${#missing[@]} -eq 0 ] && exec "$(dirname "$0")/libopenmpt.sh"
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
 export DEBIAN_FRONTEND=noninteractive
-dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386
-[ -f /etc/apt/sources.list.d/backports.list ] ||
-  echo "$backports" | $SUDO tee /etc/apt/sources.list.d/backports.list >/dev/null
-$SUDO apt-get update -qq
-plain=()
-for p in "${missing[@]}"; do [ "$p" = "$qemu_pkg" ] || plain+=("$p"); done
-[ ${#plain[@]} -eq 0 ] || $SUDO apt-get install -y -qq --no-install-recommends "${plain[@]}" >/dev/null
-$SUDO apt-get install -y -qq --no-install-recommends -t bookworm-backports "$qemu_pkg" >/dev/null
-"$(dirname "$0")/libopenmpt.sh"
+updated=0
+update() {
+  [ "$updated" = 1 ] || $SUDO apt-get update -qq
+  updated=1
+}
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
+missing=()
+for p in "${packages[@]}"; do installed "$p" || missing+=("$p"); done
+if [ ${#missing[@]} -gt 0 ]; then
+  dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386
+  update
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The backports suite of the archive this machine already uses, as its own
+# apt configuration names it (one-line and deb822 sources alike).
+codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+archive_uri() {
+  cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+    awk -v s="$codename" '$1 == "deb" { for (i = 2; i < NF; i++) if ($i !~ /^\[/ && $(i + 1) == s) { print $i; exit } }'
+  cat /etc/apt/sources.list.d/*.sources 2>/dev/null |
+    awk -v s="$codename" '
+      /^[[:space:]]*$/ { if (hit && uri) { print uri; done = 1; exit } hit = 0; uri = ""; next }
+      tolower($1) == "uris:" { uri = $2 }
+      tolower($1) == "suites:" { for (i = 2; i <= NF; i++) if ($i == s) hit = 1 }
+      END { if (!done && hit && uri) print uri }'
+}
+
+# The emulator, only where the kernel refuses 32-bit programs.
+install_emulator() {
+  installed "$qemu_pkg" && dpkg-query -W -f='${Version}' "$qemu_pkg" | grep -q bpo && return 0
+  if ! grep -qsr -- "$codename-backports" /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    local uri
+    uri=$(archive_uri | head -n 1)
+    [ -n "$uri" ] || { echo "setup: no apt source for $codename to take the backports suite from" >&2; exit 1; }
+    echo "deb $uri $codename-backports main" | $SUDO tee /etc/apt/sources.list.d/backports.list >/dev/null
+    updated=0
+  fi
+  update
+  $SUDO apt-get install -y -qq --no-install-recommends -t "$codename-backports" "$qemu_pkg" >/dev/null
+}
+"$here/runs-32bit" || install_emulator
+
+# libopenmpt for the engine, built once per machine into a cache
+"$here/libopenmpt.sh"

@@ -2,6 +2,9 @@
 # The Wine test bench: a private prefix, a virtual display and a persistent
 # wineserver, all kept in one state folder.
 #   wine-bench.sh start STATE   prepares everything and writes STATE/env.sh
+#                               (with BENCH_DISPLAY set, that X display is used
+#                               as it is, window manager and all, and no
+#                               virtual display is started)
 #   wine-bench.sh stop STATE    ends the server and the display
 # Programs then run as:  scripts/wine-run STATE program.exe args...
 set -euo pipefail
@@ -9,16 +12,6 @@ cmd=${1:?start or stop}
 state=$(mkdir -p "${2:?state folder}" && cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 loader=/usr/lib/wine/wine
-
-# binfmt_misc may already send 32-bit programs to qemu: switch that off for
-# the probe so that it tells whether the kernel itself runs them
-native_32bit() {
-  local entry=/proc/sys/fs/binfmt_misc/qemu-i386 rc=0
-  [ -e "$entry" ] && echo 0 >"$entry"
-  "$loader" --version >/dev/null 2>&1 || rc=1
-  [ -e "$entry" ] && echo 1 >"$entry"
-  return $rc
-}
 
 # Without the kernel's 32-bit support, 32-bit ELF programs go to qemu through
 # binfmt_misc, with the mapping fix preloaded into every emulated process.
@@ -52,20 +45,29 @@ start() {
     # instead of waiting in the debugger
     echo "export WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d'"
     echo "export WINESERVER=/usr/lib/wine/wineserver64 WINELOADER=$loader"
-    native_32bit || prepare_emulation
+    "$here/runs-32bit" || prepare_emulation
   } >"$state/env.sh"
-  local d
-  d=$(free_display)
-  setsid Xvfb ":$d" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-  echo $! >"$state/xvfb.pid"
-  echo "export DISPLAY=:$d" >>"$state/env.sh"
+  if [ -n "${BENCH_DISPLAY:-}" ]; then
+    echo "export DISPLAY=$BENCH_DISPLAY" >>"$state/env.sh"
+  else
+    local d
+    d=$(free_display)
+    setsid Xvfb ":$d" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+    echo $! >"$state/xvfb.pid"
+    echo "export DISPLAY=:$d" >>"$state/env.sh"
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$d" ] && break; sleep 0.1; done
+  fi
   # shellcheck disable=SC1091
   . "$state/env.sh"
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$d" ] && break; sleep 0.1; done
   # the server must not hold any pipe of the caller, or a runner reading
   # that pipe waits for it
   setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1 &
   "$loader" wineboot </dev/null >/dev/null 2>&1 || true
+  # No window manager runs on the virtual display: Wine's windows are left
+  # unmanaged, placed, stacked and drawn (captions included) by Wine itself
+  # as on Windows, and hiding one no longer waits for a manager's answer
+  [ -n "${BENCH_DISPLAY:-}" ] || grep -qs '"Managed"="N"' "$WINEPREFIX/user.reg" ||
+    "$loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 || true
 }
 
 stop() {

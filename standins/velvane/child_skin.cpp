@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include "region_window.h"
 #include "skin.h"
 #include "velvane_exports.h"
 
@@ -20,6 +21,8 @@ struct BorderSet {
     HWND control[BORDERS_MAX];
     RECT offset[BORDERS_MAX]; // border edges minus the control's edges (parent coordinates)
     HBRUSH controlBrush;      // the skinned controls' background
+    HBRUSH seeThroughBrush;   // a check box's background on a see-through window
+    HFONT labelFont;          // check box labels: drawn without smoothing, so no fringe meets the colour key
 };
 
 static BorderSet *BordersOf(HWND parent)
@@ -59,15 +62,25 @@ static int IsSkinnedChild(HWND w)
     return lstrcmpiA(cls, "ComboLBox") == 0; // the drop-down part of a list
 }
 
-static LRESULT OnCtlColor(HWND parent, BorderSet *b, WPARAM wParam, LPARAM lParam, UINT message)
+static int IsButton(HWND w)
+{
+    char cls[16] = {0};
+    GetClassNameA(w, cls, sizeof cls);
+    return lstrcmpiA(cls, "Button") == 0;
+}
+
+static LRESULT OnCtlColor(HWND parent, BorderSet *b, WPARAM wParam, LPARAM lParam)
 {
     HDC dc = (HDC)wParam;
     SetTextColor(dc, Skin.controlTextColor);
+    if (IsButton((HWND)lParam) && IsSeeThrough(parent)) {
+        // a check box's label floats over what lies behind the window
+        SetBkMode(dc, TRANSPARENT);
+        if (!b->seeThroughBrush) b->seeThroughBrush = CreateSolidBrush(SKIN_SEE_THROUGH);
+        return (LRESULT)b->seeThroughBrush;
+    }
     SetBkColor(dc, Skin.controlColor);
     if (!b->controlBrush) b->controlBrush = CreateSolidBrush(Skin.controlColor);
-    (void)parent;
-    (void)lParam;
-    (void)message;
     return (LRESULT)b->controlBrush;
 }
 
@@ -82,7 +95,7 @@ static LRESULT CALLBACK ChildSkinParentProc(HWND w, UINT message, WPARAM wParam,
     case WM_CTLCOLORBTN:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
-        if (b && IsSkinnedChild((HWND)lParam)) return OnCtlColor(w, b, wParam, lParam, message);
+        if (b && IsSkinnedChild((HWND)lParam)) return OnCtlColor(w, b, wParam, lParam);
         break;
     case WM_PAINT: {
         LRESULT r = DefSubclassProc(w, message, wParam, lParam);
@@ -94,6 +107,8 @@ static LRESULT CALLBACK ChildSkinParentProc(HWND w, UINT message, WPARAM wParam,
         RemovePropA(w, BORDERS_PROP);
         if (b) {
             if (b->controlBrush) DeleteObject(b->controlBrush);
+            if (b->seeThroughBrush) DeleteObject(b->seeThroughBrush);
+            if (b->labelFont) DeleteObject(b->labelFont);
             HeapFree(GetProcessHeap(), 0, b);
         }
         RemoveWindowSubclass(w, ChildSkinParentProc, CHILD_SKIN_SUBCLASS_ID);
@@ -118,13 +133,28 @@ static BorderSet *AttachParent(HWND parent)
     return b;
 }
 
+// The control's own font, made once per parent without smoothing.
+static void SetLabelFont(BorderSet *b, HWND control)
+{
+    if (!b->labelFont) {
+        HFONT current = (HFONT)SendMessageA(control, WM_GETFONT, 0, 0);
+        LOGFONTA f = {};
+        if (!GetObjectA(current ? (HGDIOBJ)current : GetStockObject(SYSTEM_FONT), sizeof f, &f)) return;
+        f.lfQuality = NONANTIALIASED_QUALITY;
+        b->labelFont = CreateFontIndirectA(&f);
+    }
+    if (b->labelFont) SendMessageA(control, WM_SETFONT, (WPARAM)b->labelFont, FALSE);
+}
+
 extern "C" {
 int WINAPI skSkinChildCtrl(HWND control, int style)
 {
     (void)style; // one look for every skinned control
     HWND parent = GetParent(control);
-    if (!IsWindow(control) || !parent || !AttachParent(parent)) return 0;
+    BorderSet *b = IsWindow(control) && parent ? AttachParent(parent) : 0;
+    if (!b) return 0;
     SetPropA(control, CHILD_SKIN_PROP, (HANDLE)1);
+    if (IsButton(control)) SetLabelFont(b, control);
     InvalidateRect(control, 0, TRUE);
     return 1;
 }

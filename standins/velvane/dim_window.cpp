@@ -1,17 +1,80 @@
 // skCreateDW and skDestroyDW: a dimming window laid over the owner while a
-// modal dialog is up.
+// modal dialog is up. It shows a darkened copy of what lay on the screen
+// beneath it when it was made, so it dims without any help from the
+// desktop: a window with constant alpha shows opaque where nothing
+// composites (Wine without a compositing manager).
 #include <windows.h>
 
 #include "skin.h"
 #include "velvane_exports.h"
 
 const char DIM_CLASS[] = "VelvaneDimWindow";
-const BYTE DIM_ALPHA = 110;
+const int DIM_KEEP = 145; // of 255: what is left of each colour under the dimming
+const char DIM_PICTURE_PROP[] = "VelvaneDimPicture";
 
 static int IsDimWindow(HWND w)
 {
     char cls[32] = {0};
     return IsWindow(w) && GetClassNameA(w, cls, sizeof cls) && lstrcmpA(cls, DIM_CLASS) == 0;
+}
+
+// The screen's pixels in r, darkened; 0 when they cannot be read.
+static HBITMAP DarkenedScreen(const RECT *r)
+{
+    int w = r->right - r->left, h = r->bottom - r->top;
+    if (w <= 0 || h <= 0) return 0;
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void *bits = 0;
+    HBITMAP picture = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, 0, 0);
+    if (!picture) return 0;
+    HDC screen = GetDC(0);
+    HDC memory = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(memory, picture);
+    BitBlt(memory, 0, 0, w, h, screen, r->left, r->top, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    ReleaseDC(0, screen);
+    GdiFlush();
+    BYTE *p = (BYTE *)bits;
+    for (size_t i = 0, n = (size_t)w * (size_t)h * 4; i < n; ++i)
+        p[i] = (BYTE)(p[i] * DIM_KEEP / 255);
+    return picture;
+}
+
+static void OnDimPaint(HWND window)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    HBITMAP picture = (HBITMAP)GetPropA(window, DIM_PICTURE_PROP);
+    RECT c;
+    GetClientRect(window, &c);
+    if (picture) {
+        HDC memory = CreateCompatibleDC(dc);
+        HGDIOBJ old = SelectObject(memory, picture);
+        BitBlt(dc, 0, 0, c.right, c.bottom, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+    } else {
+        FillRect(dc, &c, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    }
+    EndPaint(window, &ps);
+}
+
+static LRESULT CALLBACK DimProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_ERASEBKGND: return 1; // the paint covers every pixel
+    case WM_PAINT: OnDimPaint(window); return 0;
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    case WM_NCDESTROY: DeleteObject((HBITMAP)RemovePropA(window, DIM_PICTURE_PROP)); break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
 }
 
 extern "C" {
@@ -22,18 +85,21 @@ int WINAPI skCreateDW(HWND window)
     if (!GetClassInfoExA(SkinModule(), DIM_CLASS, &wc)) {
         ZeroMemory(&wc, sizeof wc);
         wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpfnWndProc = DimProc;
         wc.hInstance = SkinModule();
-        wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
         wc.lpszClassName = DIM_CLASS;
         if (!RegisterClassExA(&wc)) return 0;
     }
     RECT r;
     GetWindowRect(window, &r);
-    HWND dim = CreateWindowExA(WS_EX_LAYERED | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, DIM_CLASS, 0, WS_POPUP,
-                               r.left, r.top, r.right - r.left, r.bottom - r.top, window, 0, SkinModule(), 0);
-    if (!dim) return 0;
-    SetLayeredWindowAttributes(dim, 0, DIM_ALPHA, LWA_ALPHA);
+    HBITMAP picture = DarkenedScreen(&r);
+    HWND dim = CreateWindowExA(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, DIM_CLASS, 0, WS_POPUP, r.left, r.top,
+                               r.right - r.left, r.bottom - r.top, window, 0, SkinModule(), 0);
+    if (!dim) {
+        if (picture) DeleteObject(picture);
+        return 0;
+    }
+    if (picture) SetPropA(dim, DIM_PICTURE_PROP, picture);
     ShowWindow(dim, SW_SHOWNOACTIVATE);
     UpdateWindow(dim);
     return (int)(INT_PTR)dim;

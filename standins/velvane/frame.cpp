@@ -23,7 +23,8 @@ const UINT_PTR FRAME_SUBCLASS_ID = 0x56460001;
 const int FRAME_BUTTON_WIDTH = 24;
 const int FRAME_BUTTON_HEIGHT = 18;
 const int FRAME_BUTTON_GAP = 3;
-const int FRAME_GRIP = 6; // resize grip width at the outer edge
+const int FRAME_GRIP = 6;              // resize grip width at the outer edge
+const int FRAME_MINIMISED_AT = -32000; // both coordinates of a minimised window, off the screen
 
 // Button flags kept in the subclass data.
 const DWORD_PTR FRAME_HAS_MIN = 1;
@@ -204,6 +205,16 @@ static int IsButtonHit(WPARAM hit)
     return hit == HTMINBUTTON || hit == HTMAXBUTTON || hit == HTCLOSE;
 }
 
+// A minimised skinned window leaves the screen, as it does on a desktop
+// whose taskbar stands for minimised windows; where no shell arranges them
+// (Wine without a window manager) it would stay as a small caption bar.
+static void OnWindowPosChanging(HWND window, WINDOWPOS *pos)
+{
+    if (!IsIconic(window) || (pos->flags & SWP_NOMOVE)) return;
+    pos->x = FRAME_MINIMISED_AT;
+    pos->y = FRAME_MINIMISED_AT;
+}
+
 static LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                   DWORD_PTR flags)
 {
@@ -211,6 +222,7 @@ static LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPAR
     switch (message) {
     case WM_NCCALCSIZE: return OnNcCalcSize(window, wParam, lParam);
     case WM_NCHITTEST: return OnNcHitTest(window, flags, lParam);
+    case WM_WINDOWPOSCHANGING: OnWindowPosChanging(window, (WINDOWPOS *)lParam); break;
     case WM_NCPAINT: PaintFrame(window, flags); return 0;
     case WM_NCACTIVATE: PaintFrame(window, flags); return TRUE;
     case WM_SETTEXT: {

@@ -37,3 +37,52 @@ HBITMAP LoadPictureBitmap(const char *path, COLORREF background, int *width, int
     }
     return result;
 }
+
+HBITMAP LoadKeyedPictureBitmap(const char *path, COLORREF key, int *width, int *height)
+{
+    *width = *height = 0;
+    if (!path || !*path || !StartGdiplus()) return 0;
+    WCHAR wide[MAX_PATH];
+    if (!MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH)) return 0;
+    Gdiplus::GpBitmap *bitmap = 0;
+    if (Gdiplus::DllExports::GdipCreateBitmapFromFile(wide, &bitmap) != Gdiplus::Ok) return 0;
+    UINT w = 0, h = 0;
+    Gdiplus::DllExports::GdipGetImageWidth(bitmap, &w);
+    Gdiplus::DllExports::GdipGetImageHeight(bitmap, &h);
+    HBITMAP result = 0;
+    Gdiplus::GpRect all(0, 0, (INT)w, (INT)h);
+    Gdiplus::BitmapData data = {};
+    if (w && h &&
+        Gdiplus::DllExports::GdipBitmapLockBits(bitmap, &all, Gdiplus::ImageLockModeRead,
+                                                PixelFormat32bppARGB, &data) == Gdiplus::Ok) {
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = (LONG)w;
+        bi.bmiHeader.biHeight = -(LONG)h;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        bi.bmiHeader.biCompression = BI_RGB;
+        void *bits = 0;
+        result = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, 0, 0);
+        const DWORD keyPixel = (GetRValue(key) << 16) | (GetGValue(key) << 8) | GetBValue(key);
+        for (UINT y = 0; result && y < h; ++y) {
+            const DWORD *from = (const DWORD *)((const BYTE *)data.Scan0 + (size_t)y * data.Stride);
+            DWORD *to = (DWORD *)bits + (size_t)y * w;
+            for (UINT x = 0; x < w; ++x) {
+                DWORD colour = from[x] & 0xFFFFFF;
+                if ((from[x] >> 24) < 128)
+                    colour = keyPixel;
+                else if (colour == keyPixel)
+                    colour ^= 1;
+                to[x] = colour;
+            }
+        }
+        Gdiplus::DllExports::GdipBitmapUnlockBits(bitmap, &data);
+    }
+    Gdiplus::DllExports::GdipDisposeImage(bitmap);
+    if (result) {
+        *width = (int)w;
+        *height = (int)h;
+    }
+    return result;
+}

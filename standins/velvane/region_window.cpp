@@ -19,18 +19,62 @@ const UINT REGION_FOLLOW = SWP_NOACTIVATE | SWP_NOOWNERZORDER;
 
 static int KeepingInFront; // the main window's own re-ordering is under way: not followed
 
+static void OnRegionEraseBackground(HWND window, HDC dc)
+{
+    RECT c;
+    GetClientRect(window, &c);
+    HBRUSH b = CreateSolidBrush(Skin.controlColor);
+    FillRect(dc, &c, b);
+    DeleteObject(b);
+}
+
+static HWND MainOf(HWND region)
+{
+    HWND main = (HWND)GetWindowLongPtrA(region, GWLP_USERDATA);
+    return IsWindow(main) ? main : 0;
+}
+
+// 1 when no other program's window lies in front of main: only the region
+// window, main's own popups and windows that stay on top of all.
+static int MainInFront(HWND main, HWND region)
+{
+    for (HWND w = GetWindow(main, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV)) {
+        if (w == region || !IsWindowVisible(w) || (GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_TOPMOST)) continue;
+        if (GetWindow(w, GW_OWNER) != main) return 0;
+    }
+    return 1;
+}
+
+// Whoever shows the region window, it ends directly behind the main window:
+// ShowWindow puts a shown window on top of the Z order, and a window manager
+// on Wine raises what it maps (KeepInFront).
+static void OnRegionPosChanged(HWND window, const WINDOWPOS *pos)
+{
+    HWND main = MainOf(window);
+    if (!main || !(pos->flags & SWP_SHOWWINDOW) || KeepingInFront) return;
+    ++KeepingInFront;
+    if (IsWindowVisible(main) && !IsIconic(main) && MainInFront(main, window)) KeepInFront(main, window);
+    SetWindowPos(window, main, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | REGION_FOLLOW);
+    --KeepingInFront;
+}
+
+// The region window never keeps the activation: ShowWindow activates a
+// shown window whatever its styles on Wine, and Wine raises an activated
+// window over all others in the X stack. The main window takes it back.
+static void OnRegionActivate(HWND window, WPARAM state)
+{
+    HWND main = MainOf(window);
+    if (main && LOWORD(state) != WA_INACTIVE && IsWindowVisible(main) && !IsIconic(main))
+        SetActiveWindow(main);
+}
+
 static LRESULT CALLBACK RegionProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_ERASEBKGND: {
-        RECT c;
-        GetClientRect(window, &c);
-        HBRUSH b = CreateSolidBrush(Skin.controlColor);
-        FillRect((HDC)wParam, &c, b);
-        DeleteObject(b);
-        return 1;
-    }
+    case WM_ERASEBKGND: OnRegionEraseBackground(window, (HDC)wParam); return 1;
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    case WM_ACTIVATE: OnRegionActivate(window, wParam); return 0;
+    case WM_WINDOWPOSCHANGED: OnRegionPosChanged(window, (const WINDOWPOS *)lParam); break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -78,13 +122,8 @@ int StartRegionWindow(HWND main)
     // the inner area shows what lies behind it
     SetWindowLongPtrA(main, GWL_EXSTYLE, GetWindowLongPtrA(main, GWL_EXSTYLE) | WS_EX_LAYERED);
     SetLayeredWindowAttributes(main, SKIN_SEE_THROUGH, 255, LWA_COLORKEY);
-    if (IsWindowVisible(main)) {
-        ShowWindow(region, SW_SHOWNOACTIVATE);
-        // the following below is held back while the main window re-orders itself
-        ++KeepingInFront;
-        KeepInFront(main, region);
-        --KeepingInFront;
-    }
+    // shown behind the main window, which is kept in front (OnRegionPosChanged)
+    if (IsWindowVisible(main)) ShowWindow(region, SW_SHOWNOACTIVATE);
     return 1;
 }
 
@@ -132,6 +171,17 @@ void EndRegionWindow(HWND main)
     RemovePropA(main, REGION_PROP);
     RemovePropA(main, REGION_RESTORE_PROP);
     if (region) DestroyWindow(region);
+}
+
+int IsSeeThrough(HWND window)
+{
+    HWND root = GetAncestor(window, GA_ROOT);
+    COLORREF key = 0;
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    if (!root || !(GetWindowLongA(root, GWL_EXSTYLE) & WS_EX_LAYERED)) return 0;
+    return GetLayeredWindowAttributes(root, &key, &alpha, &flags) && (flags & LWA_COLORKEY) &&
+           key == SKIN_SEE_THROUGH;
 }
 
 extern "C" HWND WINAPI skGetDWMregion(HWND window)

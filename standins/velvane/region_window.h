@@ -9,3 +9,4 @@ void RegionMainShown(HWND main, int shown); // shown and hidden with the main wi
 void RegionMainSized(HWND main, UINT kind); // hidden while the main window is minimised
 void EndRegionWindow(HWND main);            // destroyed with the main window
 HWND RegionWindowOf(HWND main);             // 0 when there is none
+int IsSeeThrough(HWND window);              // 1 when window lies on a see-through skinned window

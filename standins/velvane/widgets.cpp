@@ -11,13 +11,15 @@
 // notch; the arrow keys one. Each change sends WM_NOTIFY to the parent with an
 // NMHDR {gauge, id, new position}. skGaugeSetPos moves it without notifying.
 // The knob picture is drawn with a mark at the angle; without a picture a
-// round knob is drawn.
+// round knob is drawn. Around a picture's shape a widget on a see-through
+// window shows what lies behind the window.
 #include <windows.h>
 #include <windowsx.h>
 
 #include <math.h>
 
 #include "pictures.h"
+#include "region_window.h"
 #include "skin.h"
 #include "velvane_exports.h"
 
@@ -71,22 +73,24 @@ static void PaintWidget(HWND w, Widget *g, int knob)
     HDC dc = BeginPaint(w, &ps);
     RECT r;
     GetClientRect(w, &r);
-    HBRUSH back = CreateSolidBrush(Skin.controlColor);
+    // around the picture's shape: what lies behind a see-through window, or
+    // the skin's control colour
+    HBRUSH back = CreateSolidBrush(IsSeeThrough(w) ? SKIN_SEE_THROUGH : Skin.controlColor);
     FillRect(dc, &r, back);
     DeleteObject(back);
     if (g->picture) {
         HDC mem = CreateCompatibleDC(dc);
         HGDIOBJ old = SelectObject(mem, g->picture);
-        if (knob) {
-            BitBlt(dc, 0, 0, r.right, r.bottom, mem, 0, 0, SRCCOPY);
-        } else {
+        int x = 0, y = 0;
+        if (!knob) {
             int horizontal = g->pictureWidth >= g->pictureHeight;
             int frame = g->pressed ? 2 : g->hot ? 1 : 0;
             if (!IsWindowEnabled(w)) frame = 3;
             if (frame >= g->frames) frame = 0;
-            BitBlt(dc, 0, 0, r.right, r.bottom, mem, horizontal ? frame * r.right : 0,
-                   horizontal ? 0 : frame * r.bottom, SRCCOPY);
+            x = horizontal ? frame * r.right : 0;
+            y = horizontal ? 0 : frame * r.bottom;
         }
+        TransparentBlt(dc, 0, 0, r.right, r.bottom, mem, x, y, r.right, r.bottom, SKIN_SEE_THROUGH);
         SelectObject(mem, old);
         DeleteDC(mem);
     } else {
@@ -220,7 +224,7 @@ static HWND CreateWidget(const char *cls, WNDPROC proc, HWND parent, const char 
     Widget *g = (Widget *)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof *g);
     if (!g) return 0;
     g->frames = frames < 1 ? 1 : frames;
-    g->picture = LoadPictureBitmap(image, Skin.controlColor, &g->pictureWidth, &g->pictureHeight);
+    g->picture = LoadKeyedPictureBitmap(image, SKIN_SEE_THROUGH, &g->pictureWidth, &g->pictureHeight);
     int w = fallback, h = fallback;
     if (g->picture) {
         int horizontal = g->pictureWidth >= g->pictureHeight;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "velvane_host.h"
+#include "velvane_screen.h"
 
 #include <commctrl.h>
 
@@ -169,54 +170,6 @@ TEST(ToolTip, IsARealTooltipWithTheText)
     DestroyWindow(w);
 }
 
-// Handles what is waiting, then lets the X server catch up.
-static void FlushEvents()
-{
-    for (int round = 0; round < 20; ++round) {
-        MSG msg;
-        while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE))
-            DispatchMessageA(&msg);
-        Sleep(25);
-    }
-}
-
-static COLORREF ScreenPixel(int x, int y)
-{
-    HDC screen = GetDC(0);
-    COLORREF c = GetPixel(screen, x, y);
-    ReleaseDC(0, screen);
-    return c;
-}
-
-static LRESULT CALLBACK SolidProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
-{
-    if (m == WM_ERASEBKGND) {
-        RECT r;
-        GetClientRect(w, &r);
-        HBRUSH b = CreateSolidBrush((COLORREF)GetWindowLongPtrA(w, GWLP_USERDATA));
-        FillRect((HDC)wp, &r, b);
-        DeleteObject(b);
-        return 1;
-    }
-    return DefWindowProcA(w, m, wp, lp);
-}
-
-// A window (top-level, or child when parent is given) painted in one colour.
-static HWND Solid(HWND parent, COLORREF colour, int x, int y, int w, int h)
-{
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = SolidProc;
-    wc.hInstance = GetModuleHandleA(0);
-    wc.lpszClassName = "VELVANETESTSOLID";
-    RegisterClassA(&wc);
-    HWND s =
-        CreateWindowExA(parent ? 0 : WS_EX_NOACTIVATE, "VELVANETESTSOLID", 0,
-                        (parent ? WS_CHILD : WS_POPUP) | WS_VISIBLE, x, y, w, h, parent, 0, wc.hInstance, 0);
-    SetWindowLongPtrA(s, GWLP_USERDATA, (LONG_PTR)colour);
-    InvalidateRect(s, 0, TRUE);
-    return s;
-}
-
 TEST(Frame, TheInnerAreaIsSeeThroughWithTheRegionWindowBehindIt)
 {
     ASSERT_EQ(1, LoadVelvane(&F));
@@ -313,5 +266,70 @@ TEST(Frame, AWindowSkinnedWhileShownStaysInFrontOfItsNewRegionWindow)
     EXPECT_EQ(GetWindow(w, GW_HWNDNEXT), region);
     EXPECT_EQ(ScreenPixel(500, 400), regionColour);
     EXPECT_EQ(ScreenPixel(130, 150), control);
+    DestroyWindow(w);
+}
+
+TEST(Frame, TheRegionWindowShownAgainStaysBehindTheMainWindowAndItsTooltip)
+{
+    ASSERT_EQ(1, LoadVelvane(&F));
+    ASSERT_TRUE(SetCurrentDirectoryA(TEST_STAGE_DIR));
+    ASSERT_NE(0, F.InitEngine("Corvel.sks", 0));
+    const COLORREF regionColour = RGB(0x1E, 0x26, 0x30), control = RGB(200, 0, 0), tip = RGB(250, 250, 200);
+    HWND w = MakeMain();
+    ASSERT_TRUE(w);
+    ASSERT_NE(0, F.SkinWindow(w, "Minimize|Maximize|Close"));
+    Solid(w, control, 10, 10, 40, 40); // a control at screen 118, 140
+    ShowWindow(w, SW_SHOW);
+    FlushEvents();
+    HWND region = F.GetDWMregion(w);
+    ASSERT_TRUE(region);
+    // a tooltip of the main window is up while the user switches
+    HWND tooltip = Solid(w, tip, 300, 600, 120, 20);
+    SetParent(tooltip, 0);
+    SetWindowLongPtrA(tooltip, GWL_STYLE, WS_POPUP);
+    SetWindowLongPtrA(tooltip, GWLP_HWNDPARENT, (LONG_PTR)w);
+    SetWindowPos(tooltip, HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    FlushEvents();
+
+    // visual mode on and off as the controller switches it
+    ShowWindow(region, SW_HIDE);
+    FlushEvents();
+    ShowWindow(region, SW_SHOW);
+    FlushEvents();
+    EXPECT_EQ(GetWindow(w, GW_HWNDNEXT), region) << "directly behind the main window";
+    EXPECT_EQ(ScreenPixel(130, 150), control) << "the control in front of the region window";
+    EXPECT_EQ(ScreenPixel(500, 400), regionColour);
+    EXPECT_EQ(ScreenPixel(310, 610), tip) << "the tooltip stays in front";
+    DestroyWindow(tooltip);
+    DestroyWindow(w);
+}
+
+TEST(Frame, AMinimisedWindowLeavesTheScreenAndComesBackOnRestore)
+{
+    ASSERT_EQ(1, LoadVelvane(&F));
+    ASSERT_TRUE(SetCurrentDirectoryA(TEST_STAGE_DIR));
+    ASSERT_NE(0, F.InitEngine("Corvel.sks", 0));
+    const COLORREF captionColour = RGB(0x27, 0x3A, 0x4E); // Corvel.sks
+    HWND w = MakeMain();
+    ASSERT_TRUE(w);
+    ASSERT_NE(0, F.SkinWindow(w, "Minimize|Maximize|Close"));
+    ShowWindow(w, SW_SHOW);
+    FlushEvents();
+    ASSERT_EQ(ScreenPixel(300, 115), captionColour);
+    ShowWindow(w, SW_MINIMIZE);
+    FlushEvents();
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_TRUE(r.right <= 0 && r.bottom <= 0) << "minimised at " << r.left << "," << r.top;
+    EXPECT_NE(ScreenPixel(300, 115), captionColour);
+    for (int x = 2; x < 200; x += 20) // no small caption bar in a corner either
+        EXPECT_NE(ScreenPixel(x, GetSystemMetrics(SM_CYSCREEN) - 12), captionColour) << x;
+    ShowWindow(w, SW_RESTORE);
+    FlushEvents();
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.top, 100);
+    EXPECT_EQ(ScreenPixel(300, 115), captionColour);
     DestroyWindow(w);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "velvane_host.h"
+#include "velvane_screen.h"
 
 #include <vector>
 
@@ -107,6 +108,26 @@ TEST(Widgets, DimWindowAroundADialogAndNoRegionWindow)
     GetWindowRect(dim, &b);
     EXPECT_TRUE(EqualRect(&a, &b));
     EXPECT_NE(0, W.DestroyDW(&dw));
+    EXPECT_FALSE(IsWindow(dim));
+
+    // on the screen the owner shows through darkened, also where nothing
+    // composites windows
+    const COLORREF colour = RGB(200, 120, 60);
+    Solid(owner, colour, 0, 0, 800, 614);
+    FlushEvents();
+    POINT middle = {400, 300};
+    ClientToScreen(owner, &middle);
+    ASSERT_EQ(ScreenPixel(middle.x, middle.y), colour);
+    dw = W.CreateDW(owner);
+    dim = (HWND)(INT_PTR)dw;
+    FlushEvents();
+    COLORREF dimmed = ScreenPixel(middle.x, middle.y);
+    EXPECT_NEAR(GetRValue(dimmed), 200 * 145 / 255, 2) << std::hex << dimmed;
+    EXPECT_NEAR(GetGValue(dimmed), 120 * 145 / 255, 2) << std::hex << dimmed;
+    EXPECT_NEAR(GetBValue(dimmed), 60 * 145 / 255, 2) << std::hex << dimmed;
+    EXPECT_NE(0, W.DestroyDW(&dw));
+    FlushEvents();
+    EXPECT_EQ(ScreenPixel(middle.x, middle.y), colour) << "nothing left of it";
     EXPECT_EQ(0, dw);
     EXPECT_FALSE(IsWindow(dim));
     EXPECT_EQ(0, W.DestroyDW(&dw)); // a second end does nothing
@@ -121,4 +142,65 @@ TEST(Widgets, DimWindowAroundADialogAndNoRegionWindow)
     EXPECT_NE(0, SendMessageA(owner, WM_CTLCOLORSTATIC, (WPARAM)dc, (LPARAM)box)); // the skin's brush
     ReleaseDC(box, dc);
     DestroyWindow(owner);
+}
+
+TEST(Widgets, OnASeeThroughWindowTheWidgetsShowWhatLiesBehindAroundTheirShapes)
+{
+    ASSERT_EQ(1, LoadVelvane(&W));
+    ASSERT_TRUE(SetCurrentDirectoryA(TEST_STAGE_DIR));
+    ASSERT_NE(0, W.InitEngine("Corvel.sks", 0));
+    const COLORREF visual = RGB(0, 200, 0);
+    HWND main = MakeParent();
+    ASSERT_TRUE(main);
+    MoveWindow(main, 100, 100, 800, 614, TRUE);
+    ASSERT_NE(0, W.SkinWindow(main, "Close"));
+    HWND knob =
+        W.KnobGauge(main, TEST_STAGE_DIR "/Resource/BTN_Gauge01.png", 303, 427, 0, 0, 1005, 0, 0, 0, 0);
+    HWND button = W.ButtonImage(main, TEST_STAGE_DIR "/Resource/SelectImage.png", 600, 427, 1008, 5);
+    HWND box = CreateWindowExA(0, "BUTTON", "Use visual plugin", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 127,
+                               442, 150, 16, main, (HMENU)1009, 0, 0);
+    ASSERT_NE(0, W.SkinChildCtrl(box, 0));
+    // (the controller's layout: the three side by side) the visual behind
+    // the main window, the region window hidden
+    HWND behind = Solid(0, visual, 100, 100, 800, 614);
+    ShowWindow(W.GetDWMregion(main), SW_HIDE);
+    SetWindowPos(main, behind, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetActiveWindow(main); // Wine raises the active window over the others
+    FlushEvents();
+
+    struct Look {
+        const char *what;
+        HWND window;
+        int x, y; // in the window
+        bool visualThere;
+    };
+    RECT k, b, c;
+    GetWindowRect(knob, &k);
+    GetWindowRect(button, &b);
+    GetWindowRect(box, &c);
+    const Look looks[] = {
+        {"knob's corner", knob, 1, 1, true},
+        {"knob's middle", knob, (k.right - k.left) / 2, (k.bottom - k.top) / 2 + 6, false},
+        {"image button's corner", button, 1, 1, true},
+        {"image button's middle", button, (b.right - b.left) / 2, (b.bottom - b.top) / 2, false},
+        {"check box past its label", box, c.right - c.left - 4, 8, true},
+        {"check box's box", box, 6, 8, false},
+    };
+    for (const Look &l : looks) {
+        RECT r;
+        GetWindowRect(l.window, &r);
+        COLORREF p = ScreenPixel(r.left + l.x, r.top + l.y);
+        EXPECT_EQ(p == visual, l.visualThere) << l.what << ": " << std::hex << p;
+    }
+    // and around the knob's shape no pixel blends the knob's greys and blues
+    // with the visual's green: each is the visual's or the knob's own
+    int fringe = 0;
+    for (int y = 0; y < k.bottom - k.top; ++y)
+        for (int x = 0; x < k.right - k.left; ++x) {
+            COLORREF p = ScreenPixel(k.left + x, k.top + y);
+            if (p != visual && GetGValue(p) > GetRValue(p) + 40 && GetGValue(p) > GetBValue(p) + 40) ++fringe;
+        }
+    EXPECT_EQ(0, fringe) << "pixels of the knob's edge blended with the visual";
+    DestroyWindow(behind);
+    DestroyWindow(main);
 }
