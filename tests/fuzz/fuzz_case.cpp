@@ -99,13 +99,15 @@ static bool OpenPluginHost(PluginHost &h)
 
 static int PicturePlugin(const char *file)
 {
-    GdiplusSession gdiplus = StartGdiplus();
+    GdiplusSession gdiplus = StartGdiplus(); // as the engine starts it for its plug-ins
     PluginHost h;
     if (!OpenPluginHost(h) || !CopyFileA(file, HostTextureFile().c_str(), FALSE)) return CASE_BAD_USE;
-    return WithoutGrowth([&] {
+    int verdict = WithoutGrowth([&] {
         SendPluginMessage(h.plugin, &h.record, PLUGIN_CREATE);
         SendPluginMessage(h.plugin, &h.record, PLUGIN_DESTROY);
     });
+    StopGdiplus(gdiplus);
+    return verdict;
 }
 
 static int PicturePictora(const char *file)
@@ -190,13 +192,20 @@ static bool StartEngine(Engine &e)
     return false;
 }
 
-// 0 answered, CASE_ENGINE_CRASH died, CASE_HANG no answer in time.
+// 0 answered, CASE_ENGINE_CRASH gone (its window destroyed or its process
+// ended), CASE_HANG no answer in time.
 static int SendToEngine(const Engine &e, const char *text)
 {
     if (!EngineAlive(e)) return CASE_ENGINE_CRASH;
     DWORD_PTR result = 0;
     if (SendMessageTimeoutA(e.window, WM_SETTEXT, 0, (LPARAM)text, SMTO_NORMAL, ENGINE_ANSWER_MS, &result))
         return 0;
+    // a window destroyed while it handled the text fails the send, and its
+    // process is still on its way out
+    if (!IsWindow(e.window)) {
+        WaitForSingleObject(e.process.hProcess, ENGINE_ANSWER_MS);
+        return CASE_ENGINE_CRASH;
+    }
     return EngineAlive(e) ? CASE_HANG : CASE_ENGINE_CRASH;
 }
 
@@ -246,9 +255,14 @@ static int Command(const char *file)
     Engine e;
     if (!StartEngine(e)) return EndEngine(e, CASE_ENGINE_CRASH);
     int verdict = SendToEngine(e, (const char *)data.data());
-    // a command may end the engine the ordinary way ("DESTROY")
-    if (verdict == CASE_ENGINE_CRASH) verdict = 0;
-    if (verdict == 0 && EngineAlive(e)) verdict = SendToEngine(e, "STOP");
+    if (verdict == CASE_ENGINE_CRASH || !IsWindow(e.window)) {
+        // a command may end the engine the ordinary way ("DESTROY"): its
+        // exit code tells
+        WaitForSingleObject(e.process.hProcess, ENGINE_ANSWER_MS);
+        verdict = 0;
+    } else if (verdict == 0) {
+        verdict = SendToEngine(e, "STOP");
+    }
     return EndEngine(e, verdict);
 }
 
