@@ -1,6 +1,6 @@
 // The real Orvane.exe over ten thousand commands, sent as the controller
-// sends them: its committed memory stays flat. Plug-in switches are counted
-// apart and printed.
+// sends them: its committed memory stays flat, and a plug-in switch keeps
+// under a kilobyte.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
@@ -119,7 +119,7 @@ TEST(EngineSoak, TenThousandCommandsKeepItsMemoryFlat)
     EndEngine(e);
 }
 
-TEST(EngineSoak, PluginSwitchesAreCounted)
+TEST(EngineSoak, APluginSwitchKeepsUnderOneKilobyte)
 {
     EngineProcess e;
     std::string plugin = StagePath("VumoPlugin\\Vortiq.dll");
@@ -130,7 +130,9 @@ TEST(EngineSoak, PluginSwitchesAreCounted)
     for (int i = 0; i < SWITCHES; ++i)
         ASSERT_TRUE(Send(e, "PLUGIN," + plugin));
     long long grown = (long long)CommittedBytes(e.process.hProcess) - (long long)before;
-    // printed, not held: the engine's own switch is another change's work
+    // each switch unloads and loads Vortiq.dll, whose static C++ runtime
+    // kept its exception buffer (19 KB a switch in the engine)
     printf("engine: %lld bytes per plug-in switch\n", grown / SWITCHES);
+    EXPECT_LT(grown / SWITCHES, 1024);
     EndEngine(e);
 }
