@@ -41,8 +41,9 @@ static int Accept(unsigned long long w, unsigned long long h, int *width, int *h
 
 static const unsigned char PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-// IHDR first; then every chunk is walked, and the chunks besides the pixel
-// data are counted (thousands of text chunks cost the decoder seconds).
+// IHDR first; then every chunk is walked: each must lie within the data, and
+// the chunks besides the pixel data are counted (thousands of text chunks
+// cost the decoder seconds). A file cut after a whole chunk passes.
 static int PngSize(const unsigned char *d, size_t n, int *width, int *height)
 {
     if (n < 33 || Be32(d + 8) != 13 || memcmp(d + 12, "IHDR", 4) != 0) return 0;
@@ -52,7 +53,10 @@ static int PngSize(const unsigned char *d, size_t n, int *width, int *height)
     while (n - at >= 12) {
         unsigned long length = Be32(d + at);
         if (memcmp(d + at + 4, "IDAT", 4) != 0 && ++parts > PICTURE_MAX_PARTS) return 0;
-        if (memcmp(d + at + 4, "IEND", 4) == 0 || length > n - at - 12) break;
+        if (memcmp(d + at + 4, "IEND", 4) == 0) break;
+        // the platform's decoder reads a chunk by its declared length: one
+        // that runs past the file's end makes it read wild memory
+        if (length > n - at - 12) return 0;
         at += 12 + length;
     }
     return Accept(w, h, width, height);
@@ -156,6 +160,13 @@ static unsigned long TiffWord(const TiffReader &t, size_t at, int bytes)
     return t.big ? Be32(t.d + at) : Le32(t.d + at);
 }
 
+// Bytes per value of a TIFF field type; 0 for types a reader skips.
+static unsigned TiffTypeSize(unsigned type)
+{
+    static const unsigned char SIZES[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
+    return type < sizeof SIZES ? SIZES[type] : 0;
+}
+
 // Every page is checked, and their number bounded (offsets may loop).
 static int TiffSize(const unsigned char *d, size_t n, int *width, int *height)
 {
@@ -171,6 +182,11 @@ static int TiffSize(const unsigned char *d, size_t n, int *width, int *height)
         for (unsigned long e = 0; e < entries; ++e) {
             size_t at = offset + 2 + e * 12;
             unsigned tag = (unsigned)TiffWord(t, at, 2), type = (unsigned)TiffWord(t, at + 2, 2);
+            // values too large for the entry lie elsewhere in the file, and
+            // must lie within it: the platform's decoder allocates and keeps
+            // what a count claims
+            unsigned long long bytes = (unsigned long long)TiffWord(t, at + 4, 4) * TiffTypeSize(type);
+            if (bytes > 4 && (TiffWord(t, at + 8, 4) > n || bytes > n - TiffWord(t, at + 8, 4))) return 0;
             unsigned long value = type == 3 ? TiffWord(t, at + 8, 2) : type == 4 ? TiffWord(t, at + 8, 4) : 0;
             if (tag == 256) w = value;
             if (tag == 257) h = value;

@@ -63,6 +63,25 @@ def icon_of_png(data):
     return struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", 0, 0, 0, 0, 1, 32, len(data), 22) + data
 
 
+def overrun_png():
+    """An ordinary picture followed by a chunk that claims more than the file
+    holds (found by the fuzz tool: the decoder read wild memory)."""
+    picture = gray_png(24, 16)
+    return picture[:-12] + struct.pack(">I", 22017) + b"\x17w}\x82" + bytes(40)
+
+
+def overrun_tiff():
+    """A picture whose strip byte counts claim 32513 values beyond the file's
+    end (the fuzz tool found such a field make the decoder keep 3 MB a try)."""
+    data = bytearray(claimed_tiff(24, 16))
+    ifd = 8 + 64
+    for e in range(struct.unpack("<H", data[ifd:ifd + 2])[0]):
+        at = ifd + 2 + e * 12
+        if struct.unpack("<H", data[at:at + 2])[0] == 279:
+            data[at + 4:at + 12] = struct.pack("<II", 32513, 77)
+    return bytes(data)
+
+
 HOSTILE = {
     "claims-32768.png": lambda: claimed_png(32768, 32768),
     "claims-65536.png": lambda: claimed_png(65536, 65536),
@@ -74,6 +93,7 @@ HOSTILE = {
     "claims-65535.gif": lambda: claimed_gif(65535, 65535),
     "claims-65536.tif": lambda: claimed_tiff(65536, 65536),
     "claims-32768.ico": lambda: icon_of_png(claimed_png(32768, 32768)),
+    "overrun-chunk.png": overrun_png,
 }
 
 
@@ -103,6 +123,8 @@ def write_bounds(out):
         "motorola-300x200.tif": big_endian_tiff(300, 200),
         "motorola-20000x2.tif": big_endian_tiff(20000, 2),
         "cut-header.png": gray_png(64, 64)[:30],
+        "cut-after-idat.png": gray_png(64, 64)[:-12],
+        "overrun-strips.tif": overrun_tiff(),
         "empty.png": b"",
         "riff.png": b"RIFF" + bytes(60),
     }

@@ -57,6 +57,8 @@ TEST(PictureSize, ChunksByteOrderAndBrokenFiles)
         {"motorola-300x200.tif", 300, 200}, // big-endian, a SHORT and a LONG size
         {"motorola-20000x2.tif", 0, 0},
         {"cut-header.png", 0, 0},
+        {"cut-after-idat.png", 64, 64}, // cut after a whole chunk: the decoder copes
+        {"overrun-strips.tif", 0, 0},   // a field's values past the file's end
         {"empty.png", 0, 0},
         {"riff.png", 0, 0}, // no picture format the decoders are allowed
     };
