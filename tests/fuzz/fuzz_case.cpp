@@ -134,7 +134,10 @@ static int Spectrum(const char *file)
 {
     std::vector<unsigned char> data = ReadFileBytes(file);
     PluginHost h;
-    if (!OpenPluginHost(h)) return CASE_BAD_USE;
+    // the shipped texture, not what an earlier picture case left in its place
+    std::string texture = StagePath("VumoPlugin\\Texture\\Didudi.png");
+    if (!OpenPluginHost(h) || !CopyFileA(texture.c_str(), HostTextureFile().c_str(), FALSE))
+        return CASE_BAD_USE;
     memcpy(h.spectrum, data.data(), data.size() < sizeof h.spectrum ? data.size() : sizeof h.spectrum);
     if (data.size() >= sizeof h.spectrum + 4) {
         memcpy(&h.record.level1, &data[sizeof h.spectrum], 2);
