@@ -109,10 +109,16 @@ static void SlideIn()
     ShowWindow(ImageControl, SW_SHOW);
 }
 
+// Runs until WM_QUIT. -1 is a failed fetch, not the end: on Wine a message
+// too large to deliver (a WM_SETTEXT of a million characters from any
+// process) makes GetMessageA return it, and that message alone is skipped.
 static void MessageLoop()
 {
     MSG msg;
-    while (GetMessageA(&msg, NULL, 0, 0) > 0) {
+    for (;;) {
+        BOOL got = GetMessageA(&msg, NULL, 0, 0);
+        if (got == 0) break;
+        if (got == -1) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }

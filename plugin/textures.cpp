@@ -1,10 +1,12 @@
 // Texture loading: GDI+ decodes and scales the picture into a 32-bit DIB
-// section, whose pixels go to OpenGL. The host has started GDI+.
+// section, whose pixels go to OpenGL. The host has started GDI+. The file is
+// read and checked whole before GDI+ decodes it from memory.
 #include "textures.h"
 #include "resource_paths.h"
 #include "vortiq_state.h"
 #include "../common/bounded_text.h"
 #include "../common/gdiplus_include.h"
+#include "../common/picture_file.h"
 #include <string.h>
 
 using namespace Gdiplus;
@@ -108,11 +110,12 @@ bool LoadImagePixels(const char *path, int *width, int *height, std::vector<unsi
     if (!strrchr(resolved, '.') || !FileExists(resolved)) return false;
     if (!IsAcceptedImageType(resolved)) return false;
 
-    WCHAR wide[MAX_PATH] = {};
-    if (!MultiByteToWideChar(CP_ACP, 0, resolved, -1, wide, MAX_PATH)) return false;
+    IStream *file = OpenPictureStream(resolved);
+    if (!file) return false;
     GpImage *image = NULL;
-    if (GdipLoadImageFromFile(wide, &image) != Gdiplus::Ok) {
+    if (GdipLoadImageFromStream(file, &image) != Gdiplus::Ok) {
         if (image) GdipDisposeImage(image);
+        file->Release();
         return false;
     }
     UINT w = 0, h = 0;
@@ -123,6 +126,7 @@ bool LoadImagePixels(const char *path, int *width, int *height, std::vector<unsi
     *height = fit.height;
     bool ok = fit.width > 0 && fit.height > 0 && DrawIntoPixels(image, w, h, fit, pixels);
     GdipDisposeImage(image);
+    file->Release();
     return ok;
 }
 

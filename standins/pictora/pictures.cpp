@@ -1,6 +1,8 @@
-// Picture files and bitmaps: GDI+ decodes a file into a 32-bit top-down DIB
-// section that keeps the picture's alpha (straight, not premultiplied).
+// Picture files and bitmaps: GDI+ decodes a file, read and checked whole
+// first, into a 32-bit top-down DIB section that keeps the picture's alpha
+// (straight, not premultiplied).
 #include "library.h"
+#include "common/picture_file.h"
 
 #include <objidl.h>
 
@@ -24,25 +26,41 @@ HBITMAP CreatePictureDib(int width, int height, void **bits)
     return dib;
 }
 
-// Opens the picture; 0 when the file is missing or not a picture GDI+ reads.
-static GpBitmap *OpenPicture(const char *path, int *width, int *height)
+// An opened picture: the decoded bitmap and the memory stream it reads from,
+// which must outlive it.
+struct OpenedPicture {
+    GpBitmap *bitmap;
+    IStream *file;
+};
+
+static void ClosePicture(OpenedPicture &p)
+{
+    if (p.bitmap) DllExports::GdipDisposeImage(p.bitmap);
+    if (p.file) p.file->Release();
+    p = OpenedPicture();
+}
+
+// Opens the picture; no bitmap when the file is missing, refused by its
+// header or not a picture GDI+ reads.
+static OpenedPicture OpenPicture(const char *path, int *width, int *height)
 {
     *width = *height = 0;
-    if (!path || !*path || !StartGdiplus()) return 0;
-    WCHAR wide[MAX_PATH];
-    if (!MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH)) return 0;
-    GpBitmap *picture = 0;
-    if (DllExports::GdipCreateBitmapFromFile(wide, &picture) != Ok) return 0;
+    OpenedPicture p = {};
+    if (!path || !*path || !StartGdiplus()) return p;
+    p.file = OpenPictureStream(path);
+    if (!p.file) return p;
     UINT w = 0, h = 0;
-    DllExports::GdipGetImageWidth(picture, &w);
-    DllExports::GdipGetImageHeight(picture, &h);
+    if (DllExports::GdipCreateBitmapFromStream(p.file, &p.bitmap) == Ok) {
+        DllExports::GdipGetImageWidth(p.bitmap, &w);
+        DllExports::GdipGetImageHeight(p.bitmap, &h);
+    }
     if (w == 0 || h == 0 || w > 0x7FFF || h > 0x7FFF) {
-        DllExports::GdipDisposeImage(picture);
-        return 0;
+        ClosePicture(p);
+        return p;
     }
     *width = (int)w;
     *height = (int)h;
-    return picture;
+    return p;
 }
 
 // Decodes the picture at width x height (its own size or smaller) into a new DIB.
@@ -139,31 +157,32 @@ extern "C" {
 int WINAPI ZI_GetImageSizeFromFile(const char *path, int *width, int *height)
 {
     int w = 0, h = 0;
-    GpBitmap *picture = OpenPicture(path, &w, &h);
-    if (picture) DllExports::GdipDisposeImage(picture);
+    OpenedPicture picture = OpenPicture(path, &w, &h);
+    int found = picture.bitmap != 0;
+    ClosePicture(picture);
     if (width) *width = w;
     if (height) *height = h;
-    return picture != 0;
+    return found;
 }
 
 HBITMAP WINAPI ZI_FitBitmapFromFile(const char *path, int width, int height)
 {
     int w = 0, h = 0;
-    GpBitmap *picture = OpenPicture(path, &w, &h);
-    if (!picture) return 0;
+    OpenedPicture picture = OpenPicture(path, &w, &h);
+    if (!picture.bitmap) return 0;
     int x = 0, y = 0, fw = 0, fh = 0;
     FitInBox(w, h, width, height, &x, &y, &fw, &fh);
-    HBITMAP result = fw ? DecodePicture(picture, w, h, fw, fh) : 0;
-    DllExports::GdipDisposeImage(picture);
+    HBITMAP result = fw ? DecodePicture(picture.bitmap, w, h, fw, fh) : 0;
+    ClosePicture(picture);
     return result;
 }
 
 HBITMAP WINAPI ZI_CreateBitmapFromFile(const char *path, int *width, int *height)
 {
     int w = 0, h = 0;
-    GpBitmap *picture = OpenPicture(path, &w, &h);
-    HBITMAP result = picture ? DecodePicture(picture, w, h, w, h) : 0;
-    if (picture) DllExports::GdipDisposeImage(picture);
+    OpenedPicture picture = OpenPicture(path, &w, &h);
+    HBITMAP result = picture.bitmap ? DecodePicture(picture.bitmap, w, h, w, h) : 0;
+    ClosePicture(picture);
     if (width) *width = result ? w : 0;
     if (height) *height = result ? h : 0;
     return result;

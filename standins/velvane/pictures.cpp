@@ -1,6 +1,8 @@
 // GDI+ is started lazily on the first picture, never in DllMain, and stays
-// started for the life of the process.
+// started for the life of the process. Files are read and checked whole
+// before GDI+ decodes them from memory.
 #include "pictures.h"
+#include "common/picture_file.h"
 
 #include <objidl.h>
 
@@ -19,10 +21,13 @@ HBITMAP LoadPictureBitmap(const char *path, COLORREF background, int *width, int
 {
     *width = *height = 0;
     if (!path || !*path || !StartGdiplus()) return 0;
-    WCHAR wide[MAX_PATH];
-    if (!MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH)) return 0;
+    IStream *file = OpenPictureStream(path);
+    if (!file) return 0;
     Gdiplus::GpBitmap *bitmap = 0;
-    if (Gdiplus::DllExports::GdipCreateBitmapFromFile(wide, &bitmap) != Gdiplus::Ok) return 0;
+    if (Gdiplus::DllExports::GdipCreateBitmapFromStream(file, &bitmap) != Gdiplus::Ok) {
+        file->Release();
+        return 0;
+    }
     UINT w = 0, h = 0;
     Gdiplus::DllExports::GdipGetImageWidth(bitmap, &w);
     Gdiplus::DllExports::GdipGetImageHeight(bitmap, &h);
@@ -31,6 +36,7 @@ HBITMAP LoadPictureBitmap(const char *path, COLORREF background, int *width, int
         0xFF000000 | (GetRValue(background) << 16) | (GetGValue(background) << 8) | GetBValue(background);
     if (Gdiplus::DllExports::GdipCreateHBITMAPFromBitmap(bitmap, &result, back) != Gdiplus::Ok) result = 0;
     Gdiplus::DllExports::GdipDisposeImage(bitmap);
+    file->Release();
     if (result) {
         *width = (int)w;
         *height = (int)h;
@@ -42,10 +48,13 @@ HBITMAP LoadKeyedPictureBitmap(const char *path, COLORREF key, int *width, int *
 {
     *width = *height = 0;
     if (!path || !*path || !StartGdiplus()) return 0;
-    WCHAR wide[MAX_PATH];
-    if (!MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH)) return 0;
+    IStream *file = OpenPictureStream(path);
+    if (!file) return 0;
     Gdiplus::GpBitmap *bitmap = 0;
-    if (Gdiplus::DllExports::GdipCreateBitmapFromFile(wide, &bitmap) != Gdiplus::Ok) return 0;
+    if (Gdiplus::DllExports::GdipCreateBitmapFromStream(file, &bitmap) != Gdiplus::Ok) {
+        file->Release();
+        return 0;
+    }
     UINT w = 0, h = 0;
     Gdiplus::DllExports::GdipGetImageWidth(bitmap, &w);
     Gdiplus::DllExports::GdipGetImageHeight(bitmap, &h);
@@ -80,6 +89,7 @@ HBITMAP LoadKeyedPictureBitmap(const char *path, COLORREF key, int *width, int *
         Gdiplus::DllExports::GdipBitmapUnlockBits(bitmap, &data);
     }
     Gdiplus::DllExports::GdipDisposeImage(bitmap);
+    file->Release();
     if (result) {
         *width = (int)w;
         *height = (int)h;

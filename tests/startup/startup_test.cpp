@@ -385,3 +385,24 @@ TEST_F(Startup, ASecondCopyBringsTheFirstToTheFrontAndEnds)
     }
     DestroyWindow(front);
 }
+
+TEST_F(Startup, AHugeTextFromAnotherProcessIsSkippedAndTheLoopRunsOn)
+{
+    ASSERT_TRUE(StageProgramFolder({true, true}));
+    PROCESS_INFORMATION p = Start();
+    ASSERT_TRUE(p.hProcess);
+    ASSERT_TRUE(WaitForEngineStart());
+    HWND main = WaitForCentredWindow(p.dwProcessId);
+    ASSERT_TRUE(main);
+    // a million characters make the receiver's GetMessageA fail with -1 on Wine
+    std::string huge(1 << 20, 'x');
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(main, WM_SETTEXT, 0, (LPARAM)huge.c_str(), SMTO_NORMAL, 10000, &result);
+    EXPECT_TRUE(SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result)) << "it still answers";
+    EXPECT_EQ(WaitForSingleObject(p.hProcess, 0), (DWORD)WAIT_TIMEOUT) << "it still runs";
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(ExitCode(p), 0u);
+    std::vector<std::string> commands = EngineCommands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back(), "DESTROY") << "closed by its window, not by a loop that stopped";
+}

@@ -1,0 +1,138 @@
+// The real Orvane.exe over ten thousand commands, sent as the controller
+// sends them: its committed memory stays flat, and a plug-in switch keeps
+// under a kilobyte.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <string>
+#include <vector>
+#include "process_usage.h"
+#include "stage.h"
+
+static const int COMMANDS = 10000;
+static const int SWITCHES = 100;
+static const DWORD ANSWER_MS = 30000;
+
+struct EngineProcess {
+    PROCESS_INFORMATION process;
+    HWND window;
+};
+
+static bool StartEngine(EngineProcess &e, const std::string &plugin)
+{
+    e = EngineProcess();
+    std::string program = StagePath("Orvane.exe");
+    std::string line = "\"" + program + "\" " + plugin;
+    std::vector<char> buffer(line.begin(), line.end());
+    buffer.push_back(0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    if (!CreateProcessA(program.c_str(), buffer.data(), 0, 0, FALSE, 0, 0, StagePath("").c_str(), &si,
+                        &e.process))
+        return false;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < ANSWER_MS; Sleep(10)) {
+        HWND w = FindWindowA("ORVANEHOST", "ORVANEHOST");
+        DWORD pid = 0;
+        if (w) GetWindowThreadProcessId(w, &pid);
+        if (w && pid == e.process.dwProcessId) {
+            e.window = w;
+            return true;
+        }
+    }
+    return false;
+}
+
+static bool Send(const EngineProcess &e, const std::string &text)
+{
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(e.window, WM_SETTEXT, 0, (LPARAM)text.c_str(), SMTO_NORMAL, ANSWER_MS,
+                               &result) != 0;
+}
+
+static void EndEngine(EngineProcess &e)
+{
+    if (!e.process.hProcess) return;
+    Send(e, "DESTROY");
+    if (WaitForSingleObject(e.process.hProcess, ANSWER_MS) != WAIT_OBJECT_0)
+        TerminateProcess(e.process.hProcess, 1);
+    CloseHandle(e.process.hProcess);
+    CloseHandle(e.process.hThread);
+    e = EngineProcess();
+}
+
+// A tenth of a second of 16-bit mono PCM.
+static std::string WriteShortWave()
+{
+    std::string path = std::string(TEST_WORK_DIR) + "\\soak-short.wav";
+    for (char &c : path)
+        if (c == '/') c = '\\';
+    const DWORD rate = 8000, samples = 800, bytes = samples * 2;
+    std::vector<unsigned char> file(44 + bytes);
+    auto put32 = [&](size_t at, DWORD v) { memcpy(&file[at], &v, 4); };
+    auto put16 = [&](size_t at, WORD v) { memcpy(&file[at], &v, 2); };
+    memcpy(&file[0], "RIFF", 4);
+    put32(4, 36 + bytes);
+    memcpy(&file[8], "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, 1);
+    put16(22, 1);
+    put32(24, rate);
+    put32(28, rate * 2);
+    put16(32, 2);
+    put16(34, 16);
+    memcpy(&file[36], "data", 4);
+    put32(40, bytes);
+    for (DWORD i = 0; i < samples; ++i)
+        put16(44 + i * 2, (WORD)((i / 10) % 2 ? 8000 : -8000));
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    DWORD written = 0;
+    WriteFile(f, file.data(), (DWORD)file.size(), &written, NULL);
+    CloseHandle(f);
+    return path;
+}
+
+TEST(EngineSoak, TenThousandCommandsKeepItsMemoryFlat)
+{
+    CreateDirectoryA(TEST_WORK_DIR, NULL);
+    std::string wave = WriteShortWave();
+    EngineProcess e;
+    ASSERT_TRUE(StartEngine(e, StagePath("VumoPlugin\\")));
+    const std::string commands[] = {"PLAY," + wave,
+                                    "STOP",
+                                    "PLAY,Z:\\no\\such\\piece.mp3",
+                                    "STOP",
+                                    "",
+                                    "NONSENSE",
+                                    "PLAY,",
+                                    "STOP,",
+                                    std::string(511, 'P'),
+                                    "PLAY," + wave + "x"};
+    const int kinds = (int)(sizeof commands / sizeof commands[0]);
+    // the first round sets up what the engine keeps for good
+    for (int i = 0; i < kinds * 10; ++i)
+        ASSERT_TRUE(Send(e, commands[i % kinds]));
+    SIZE_T before = CommittedBytes(e.process.hProcess);
+    for (int i = 0; i < COMMANDS; ++i)
+        ASSERT_TRUE(Send(e, commands[i % kinds])) << "command " << i << " not answered";
+    long long grown = (long long)CommittedBytes(e.process.hProcess) - (long long)before;
+    printf("engine: %lld bytes more after %d commands\n", grown, COMMANDS);
+    EXPECT_LT(grown, 1ll << 20);
+    EndEngine(e);
+}
+
+TEST(EngineSoak, APluginSwitchKeepsUnderOneKilobyte)
+{
+    EngineProcess e;
+    std::string plugin = StagePath("VumoPlugin\\Vortiq.dll");
+    ASSERT_TRUE(StartEngine(e, plugin));
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(Send(e, "PLUGIN," + plugin));
+    SIZE_T before = CommittedBytes(e.process.hProcess);
+    for (int i = 0; i < SWITCHES; ++i)
+        ASSERT_TRUE(Send(e, "PLUGIN," + plugin));
+    long long grown = (long long)CommittedBytes(e.process.hProcess) - (long long)before;
+    // each switch unloads and loads Vortiq.dll, whose static C++ runtime
+    // kept its exception buffer (19 KB a switch in the engine)
+    printf("engine: %lld bytes per plug-in switch\n", grown / SWITCHES);
+    EXPECT_LT(grown / SWITCHES, 1024);
+    EndEngine(e);
+}
