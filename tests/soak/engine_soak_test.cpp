@@ -48,6 +48,21 @@ static bool Send(const EngineProcess &e, const std::string &text)
                                &result) != 0;
 }
 
+// The engine answers "PLUGIN," at once and switches on its render thread: the
+// switch counter in the window's extra bytes tells when it was carried out,
+// so that every command is a switch of its own and none is in flight when
+// memory is read.
+static const int EXTRA_SWITCHES = 12;
+
+static bool SwitchPlugin(const EngineProcess &e, const std::string &plugin)
+{
+    LONG before = GetWindowLongA(e.window, EXTRA_SWITCHES);
+    if (!Send(e, "PLUGIN," + plugin)) return false;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < ANSWER_MS; Sleep(1))
+        if (GetWindowLongA(e.window, EXTRA_SWITCHES) != before) return true;
+    return false;
+}
+
 static void EndEngine(EngineProcess &e)
 {
     if (!e.process.hProcess) return;
@@ -125,10 +140,10 @@ TEST(EngineSoak, APluginSwitchKeepsUnderOneKilobyte)
     std::string plugin = StagePath("VumoPlugin\\Vortiq.dll");
     ASSERT_TRUE(StartEngine(e, plugin));
     for (int i = 0; i < 10; ++i)
-        ASSERT_TRUE(Send(e, "PLUGIN," + plugin));
+        ASSERT_TRUE(SwitchPlugin(e, plugin));
     SIZE_T before = CommittedBytes(e.process.hProcess);
     for (int i = 0; i < SWITCHES; ++i)
-        ASSERT_TRUE(Send(e, "PLUGIN," + plugin));
+        ASSERT_TRUE(SwitchPlugin(e, plugin)) << "switch " << i << " not carried out";
     long long grown = (long long)CommittedBytes(e.process.hProcess) - (long long)before;
     // each switch unloads and loads Vortiq.dll, whose static C++ runtime
     // kept its exception buffer (19 KB a switch in the engine)
