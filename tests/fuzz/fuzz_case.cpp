@@ -233,6 +233,44 @@ static int EndEngine(Engine &e, int verdict)
     return verdict;
 }
 
+// The engine answers "PLAY," and "STOP" at once and carries them out on its
+// player thread; its counters in the window's extra bytes tell when it has,
+// so that memory is never read while a piece is being opened or closed.
+static const int EXTRA_PLAYING = 16; // 1 while a piece is heard
+static const int EXTRA_ENDED = 20;   // pieces that ended (a file that is no music at once)
+static const int EXTRA_STARTED = 24; // pieces opened
+
+static int WaitForEngine(const Engine &e, int (*done)(HWND, LONG, LONG), LONG started, LONG ended)
+{
+    for (DWORD start = GetTickCount(); GetTickCount() - start < ENGINE_ANSWER_MS; Sleep(1)) {
+        if (!EngineAlive(e)) return CASE_ENGINE_CRASH;
+        if (done(e.window, started, ended)) return 0;
+    }
+    return CASE_HANG;
+}
+
+static int PieceTakenUp(HWND w, LONG started, LONG ended)
+{
+    return GetWindowLongA(w, EXTRA_STARTED) != started || GetWindowLongA(w, EXTRA_ENDED) != ended;
+}
+
+static int Silent(HWND w, LONG, LONG)
+{
+    return GetWindowLongA(w, EXTRA_PLAYING) == 0;
+}
+
+// "PLAY," + path, waited for until the engine opened the piece or found it
+// no music, then "STOP", waited for until nothing plays.
+static int PlayAndStop(const Engine &e, const char *play)
+{
+    LONG started = GetWindowLongA(e.window, EXTRA_STARTED), ended = GetWindowLongA(e.window, EXTRA_ENDED);
+    int verdict = SendToEngine(e, play);
+    if (verdict == 0) verdict = WaitForEngine(e, PieceTakenUp, started, ended);
+    if (verdict == 0) verdict = SendToEngine(e, "STOP");
+    if (verdict == 0) verdict = WaitForEngine(e, Silent, 0, 0);
+    return verdict;
+}
+
 static int Music(const char *file)
 {
     char full[MAX_PATH] = {};
@@ -243,8 +281,7 @@ static int Music(const char *file)
     int verdict = 0;
     int grown = WithoutGrowth(
         [&] {
-            if (verdict == 0) verdict = SendToEngine(e, play.c_str());
-            if (verdict == 0) verdict = SendToEngine(e, "STOP");
+            if (verdict == 0) verdict = PlayAndStop(e, play.c_str());
         },
         e.process.hProcess);
     return EndEngine(e, verdict ? verdict : grown);
