@@ -32,6 +32,7 @@ static const DWORD ENGINE_ANSWER_MS = 20000;      // a command not answered by t
 static const size_t COMMAND_LIMIT = 4096;         // bytes of a command case sent
 static const unsigned short HOSTILE_X87 = 0x0372; // invalid, zero-divide, overflow unmasked
 static const unsigned int HOSTILE_MXCSR = 0x1900;
+static const int EXTRA_SWITCHES = 12; // the engine's plug-in loads carried out
 
 static std::vector<unsigned char> ReadFileBytes(const char *path)
 {
@@ -189,7 +190,12 @@ static bool StartEngine(Engine &e)
         if (w) GetWindowThreadProcessId(w, &pid);
         if (w && pid == e.process.dwProcessId) {
             e.window = w;
-            return true;
+            // the render thread makes its OpenGL context and takes up the
+            // command line's plug-in once, on its own time: memory is read
+            // only after that
+            for (DWORD since = GetTickCount(); GetTickCount() - since < ENGINE_ANSWER_MS; Sleep(1))
+                if (GetWindowLongA(w, EXTRA_SWITCHES) > 0) return true;
+            return false;
         }
     }
     return false;

@@ -11,6 +11,9 @@
 static const int COMMANDS = 10000;
 static const int SWITCHES = 100;
 static const DWORD ANSWER_MS = 30000;
+static const int EXTRA_SWITCHES = 12; // the engine's plug-in loads carried out
+static const int EXTRA_PLAYING = 16;  // 1 while a piece is heard
+static const int EXTRA_STARTED = 24;  // pieces opened
 
 struct EngineProcess {
     PROCESS_INFORMATION process;
@@ -35,7 +38,11 @@ static bool StartEngine(EngineProcess &e, const std::string &plugin)
         if (w) GetWindowThreadProcessId(w, &pid);
         if (w && pid == e.process.dwProcessId) {
             e.window = w;
-            return true;
+            // the render thread makes its OpenGL context and takes up the
+            // command line's plug-in on its own time: wait for that
+            for (DWORD since = GetTickCount(); GetTickCount() - since < ANSWER_MS; Sleep(1))
+                if (GetWindowLongA(w, EXTRA_SWITCHES) > 0) return true;
+            return false;
         }
     }
     return false;
@@ -52,7 +59,6 @@ static bool Send(const EngineProcess &e, const std::string &text)
 // switch counter in the window's extra bytes tells when it was carried out,
 // so that every command is a switch of its own and none is in flight when
 // memory is read.
-static const int EXTRA_SWITCHES = 12;
 
 static bool SwitchPlugin(const EngineProcess &e, const std::string &plugin)
 {
@@ -105,6 +111,25 @@ static std::string WriteShortWave()
     return path;
 }
 
+static bool WaitForExtra(const EngineProcess &e, int offset, LONG differentFrom, LONG equalTo, int equal)
+{
+    for (DWORD start = GetTickCount(); GetTickCount() - start < ANSWER_MS; Sleep(1)) {
+        LONG v = GetWindowLongA(e.window, offset);
+        if (equal ? v == equalTo : v != differentFrom) return true;
+    }
+    return false;
+}
+
+// The engine carries out "PLAY," and "STOP" on its player thread: a piece
+// played to its opening and then stopped means that every command before
+// them has been carried out, and nothing is being opened while memory is read.
+static bool Settle(const EngineProcess &e, const std::string &piece)
+{
+    LONG started = GetWindowLongA(e.window, EXTRA_STARTED);
+    return Send(e, "PLAY," + piece) && WaitForExtra(e, EXTRA_STARTED, started, 0, 0) && Send(e, "STOP") &&
+           WaitForExtra(e, EXTRA_PLAYING, 0, 0, 1);
+}
+
 TEST(EngineSoak, TenThousandCommandsKeepItsMemoryFlat)
 {
     CreateDirectoryA(TEST_WORK_DIR, NULL);
@@ -125,9 +150,11 @@ TEST(EngineSoak, TenThousandCommandsKeepItsMemoryFlat)
     // the first round sets up what the engine keeps for good
     for (int i = 0; i < kinds * 10; ++i)
         ASSERT_TRUE(Send(e, commands[i % kinds]));
+    ASSERT_TRUE(Settle(e, wave));
     SIZE_T before = CommittedBytes(e.process.hProcess);
     for (int i = 0; i < COMMANDS; ++i)
         ASSERT_TRUE(Send(e, commands[i % kinds])) << "command " << i << " not answered";
+    ASSERT_TRUE(Settle(e, wave));
     long long grown = (long long)CommittedBytes(e.process.hProcess) - (long long)before;
     printf("engine: %lld bytes more after %d commands\n", grown, COMMANDS);
     EXPECT_LT(grown, 1ll << 20);
