@@ -10,14 +10,14 @@ static const char TEST_HOST_NAME[] = "\\wdtst.exe";
 // cut to MAX_PATH afterwards, so a longer folder reads the same as a cut one.
 static const int CURRENT_FOLDER_SIZE = 290;
 
-bool FileExists(const char *path)
+int FileExists(const char *path)
 {
-    if (!path || !path[0]) return false;
+    if (!path || !path[0]) return 0;
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(path, &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
+    if (search == INVALID_HANDLE_VALUE) return 0;
     FindClose(search);
-    return true;
+    return 1;
 }
 
 DriveAndFolder CurrentDriveAndFolder()
@@ -58,7 +58,7 @@ FolderAndFile SplitPath(const char *path)
     return r;
 }
 
-bool IsTestHostPath(const char *path)
+int IsTestHostPath(const char *path)
 {
     size_t n = path ? strlen(path) : 0;
     size_t tail = sizeof TEST_HOST_NAME - 1;
