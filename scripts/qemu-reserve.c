@@ -23,9 +23,12 @@ static uint64_t read_hex(const char **p)
     uint64_t v = 0;
     for (;; (*p)++) {
         char c = **p;
-        if (c >= '0' && c <= '9') v = v * 16 + (uint64_t)(c - '0');
-        else if (c >= 'a' && c <= 'f') v = v * 16 + (uint64_t)(c - 'a' + 10);
-        else return v;
+        if (c >= '0' && c <= '9')
+            v = v * 16 + (uint64_t)(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            v = v * 16 + (uint64_t)(c - 'a' + 10);
+        else
+            return v;
     }
 }
 
@@ -84,7 +87,8 @@ static int range_in_use(uint64_t start, uint64_t end)
 
 void *mmap64(void *addr, size_t len, int prot, int flags, int fd, __off64_t off)
 {
-    if (!real_mmap64) real_mmap64 = (void *(*)(void *, size_t, int, int, int, __off64_t))dlsym(RTLD_NEXT, "mmap64");
+    if (!real_mmap64)
+        real_mmap64 = (void *(*)(void *, size_t, int, int, int, __off64_t))dlsym(RTLD_NEXT, "mmap64");
     if (flags & MAP_FIXED_NOREPLACE) {
         uint64_t s = (uintptr_t)addr, e = s + len;
         if (e > 0x100000000ull || range_in_use(s, e)) {
