@@ -26,3 +26,11 @@ inline size_t AppendText(char *dst, size_t cap, const char *src)
         ++used;
     return used + CopyText(dst + used, cap - used, src);
 }
+
+// Writes first then second into dst, within the capacity: a path from its
+// folder and name, a command from its word and argument.
+inline size_t JoinText(char *dst, size_t cap, const char *first, const char *second)
+{
+    CopyText(dst, cap, first);
+    return AppendText(dst, cap, second);
+}

@@ -23,16 +23,23 @@ int IsListableAttributes(DWORD attributes)
     }
 }
 
-// True when the name's whole extension stands in the dot-separated list.
-static bool HasListedExtension(const char *name, const char *extensions)
+// 1 when the name's whole extension stands in the dot-separated list.
+static int HasListedExtension(const char *name, const char *extensions)
 {
     const char *dot = strrchr(name, '.');
-    if (!dot) return false;
+    if (!dot) return 0;
     char ext[TEXT_SIZE] = {};
-    CopyText(ext, sizeof ext, dot);
-    AppendText(ext, sizeof ext, ".");
+    JoinText(ext, sizeof ext, dot, ".");
     CharLowerA(ext);
     return strstr(extensions, ext) != NULL;
+}
+
+void SelectedListItem(HWND list, char item[TEXT_SIZE])
+{
+    LRESULT index = SendMessageA(list, CB_GETCURSEL, 0, 0);
+    LRESULT length = SendMessageA(list, CB_GETLBTEXTLEN, (WPARAM)index, 0);
+    // CB_GETLBTEXT takes no buffer size: a longer item is not read at all
+    if (length >= 0 && length < TEXT_SIZE) SendMessageA(list, CB_GETLBTEXT, (WPARAM)index, (LPARAM)item);
 }
 
 void SelectListItem(HWND list, int index)
@@ -46,8 +53,7 @@ static void FillList(HWND list, int select, const char *folder, const char *patt
     if (!list) return;
     SendMessageA(list, CB_RESETCONTENT, 0, 0);
     char search[TEXT_SIZE];
-    CopyText(search, sizeof search, folder);
-    AppendText(search, sizeof search, pattern);
+    JoinText(search, sizeof search, folder, pattern);
     int count = 0;
     WIN32_FIND_DATAA entry;
     HANDLE find = FindFirstFileA(search, &entry);

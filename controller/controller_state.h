@@ -6,6 +6,10 @@
 // Text buffers of the controller: paths and list items.
 const int TEXT_SIZE = MAX_PATH; // 260 bytes, at most 259 characters
 
+// A window placed at this top stands above the screen: the main window before
+// its slide-in, the engine window before it is shown and docked.
+const int PRE_PLACE_TOP = -2000;
+
 enum ControlId {
     IDC_PROPERTY_LIST = -101, // hidden list box of named values (engine link)
     IDC_IMAGE = 1001,

@@ -5,7 +5,6 @@
 #include "engine_link.h"
 #include "outside/velvane.h"
 
-static const int PRE_PLACE_TOP = -2000; // above the screen, before showing
 static const UINT BEHIND_ANCHOR = SWP_NOSIZE | SWP_NOMOVE | SWP_NOOWNERZORDER | SWP_NOACTIVATE;
 
 static void OrderBehindAnchor(HWND engine)

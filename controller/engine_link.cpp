@@ -7,7 +7,11 @@
 #include "../common/bounded_text.h"
 #include <stdio.h>
 
+// The engine's handle is kept as a named value of the hidden list box rather
+// than in a variable: other code may look the same property up by name.
 static const char ENGINE_PROPERTY[] = "WPHANDLE";
+// Every key ends in a character no name holds: LB_FINDSTRING matches prefixes,
+// and this end keeps "WP" from finding "WPHANDLE".
 static const char PROPERTY_END[] = "|";
 
 // The window a discovery is announcing to, while it runs. When the property
@@ -18,8 +22,7 @@ static HWND DiscoveredEngine;
 
 static void PropertyKey(const char *name, char *key, size_t size)
 {
-    CopyText(key, size, name);
-    AppendText(key, size, PROPERTY_END);
+    JoinText(key, size, name, PROPERTY_END);
 }
 
 static HWND PropertyList()
@@ -80,8 +83,7 @@ LRESULT SendEngineCommand(const char *text)
 static void SendWithArgument(const char *word, const char *argument)
 {
     char text[ENGINE_COMMAND_SIZE] = {};
-    CopyText(text, sizeof text, word);
-    AppendText(text, sizeof text, argument);
+    JoinText(text, sizeof text, word, argument);
     SendEngineCommand(text);
 }
 

@@ -4,8 +4,9 @@
 #include "controller_state.h"
 #include "outside/pictora.h"
 #include "outside/velvane.h"
+#include "../common/bounded_text.h"
+#include "../common/round_half_even.h"
 #include <commctrl.h>
-#include <math.h>
 
 static const int PICTURE_OBJECT = 1;
 static const int LARGEST_DECODE = 1024; // longer side of a decoded picture
@@ -13,17 +14,9 @@ static const int ZOOM_MAXIMUM = 1500;   // trackbar position of factor 1.5
 static const float ZOOM_PER_POSITION = 0.001f;
 static const double RANGE_SCALE = 128.0; // minimum: 12.8 % of the fitting factor
 static const int ANCHOR_CENTRED = 13;
-
-int RoundHalfEven(double value)
-{
-    // lrint rounds halves to even in the default rounding mode; values that
-    // no int can hold (a fit of zero height gives an infinite zoom) are held
-    // at the ends of the range instead of wrapping
-    if (value != value) return 0;
-    if (value >= 2147483647.0) return 2147483647;
-    if (value <= -2147483648.0) return (int)-2147483647 - 1;
-    return (int)lrint(value);
-}
+static const int ANCHOR_IMAGE = 5; // the skin engine's anchor code of the image control
+static const int LOGO_OBJECT = 2, LOGO_MARGIN = 10, LOGO_ANCHOR_TOP_RIGHT = 2;
+static const int ZOOM_STEP = 1; // page, line and tick step of the first trackbar set-up
 
 static HWND ZoomTrackbar()
 {
@@ -95,4 +88,37 @@ void ApplyZoom(int position)
         ZI_UpdateWindow(control, 0);
     }
     LastZoom = zoom;
+}
+
+void ShowFirstPanelState(const char *resourceFolder)
+{
+    RECT r = {};
+    GetWindowRect(ImageControl, &r);
+    POINT topLeft = {r.left, r.top};
+    ScreenToClient(MainWindow, &topLeft);
+    int cw = r.right - r.left, ch = r.bottom - r.top;
+    skBorder(ImageControl, topLeft.x - 1, topLeft.y - 1, cw + 2, ch + 2, 0, 1);
+    skSetAnchorCtrl(ImageControl, ANCHOR_IMAGE);
+    int iw = 0, ih = 0;
+    ZI_GetImageSizeFromControl(ImageControl, &iw, &ih);
+    int fx = 0, fy = 0, fw = 0, fh = 0;
+    ZI_Iconise(iw, ih, cw, ch, &fx, &fy, &fw, &fh);
+    if (iw != 0) {
+        HWND zoom = ZoomTrackbar();
+        SendMessageA(zoom, TBM_SETPAGESIZE, 0, ZOOM_STEP);
+        SendMessageA(zoom, TBM_SETLINESIZE, 0, ZOOM_STEP);
+        SendMessageA(zoom, TBM_SETTICFREQ, ZOOM_STEP, 0);
+        SendMessageA(zoom, TBM_SETRANGE, 1, MAKELONG(1, iw));
+        SendMessageA(zoom, TBM_SETPOS, 1, fw);
+    }
+    char path[TEXT_SIZE];
+    JoinText(path, sizeof path, resourceFolder, "Corvel.png");
+    LoadPicture(path);
+    JoinText(path, sizeof path, resourceFolder, "Pictora.png");
+    int bw = 0, bh = 0;
+    HBITMAP logo = ZI_CreateBitmapFromFile(path, &bw, &bh);
+    ZD_DrawBitmapToCtrl(ImageControl, cw - bw - LOGO_MARGIN, LOGO_MARGIN, logo, ZD_ColorARGB(255, 0),
+                        LOGO_OBJECT, 1);
+    ZD_SetObjectAnchorMode(LOGO_OBJECT, LOGO_ANCHOR_TOP_RIGHT);
+    ZD_SetObjectLocked(LOGO_OBJECT, 1);
 }

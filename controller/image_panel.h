@@ -4,5 +4,6 @@
 void LoadPicture(const char *path);
 void SetZoomRange(int bitmapWidth, int bitmapHeight, int *fitWidth, int *fitHeight);
 void ApplyZoom(int position);
-// Nearest integer, halves to the even neighbour.
-int RoundHalfEven(double value);
+// The image control's border and anchor, the trackbar's first set-up, the
+// first picture and the locked logo, once at start-up.
+void ShowFirstPanelState(const char *resourceFolder);

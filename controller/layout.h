@@ -3,9 +3,10 @@
 #pragma once
 #include <windows.h>
 
-// The image control and the zoom trackbar.
-void CreatePanelControls(HINSTANCE instance);
-// Trackbar anchor, "Transparent HUD mode", the two lists (filled).
-void CreateListControls();
-// "Use visual plugin", the widgets and the image panel's first state.
-void CreateWidgets(const char *resourceFolder);
+// Before the skin: the image control and the zoom trackbar.
+void CreateImageAndZoomControls(HINSTANCE instance);
+// After the skin: trackbar anchor, "Transparent HUD mode", the two lists (filled).
+void CreateSkinnedListControls();
+// After the engine's start: "Use visual plugin", the widgets and the image
+// panel's first state.
+void CreateWidgetsAndFirstPicture(const char *resourceFolder);

@@ -2,6 +2,7 @@
 // controls, the engine started with the selected plug-in, the slide into
 // view and the message loop.
 #include "startup.h"
+#include "catalogues.h"
 #include "controller_state.h"
 #include "layout.h"
 #include "window_proc.h"
@@ -18,7 +19,6 @@ static const char CAPTION_BUTTONS[] = "Dock|Undock|Minimize|Maximize|Restore|Clo
 static const DWORD MAIN_STYLE = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU |
                                 WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 static const int MAIN_WIDTH = 800, MAIN_HEIGHT = 614;
-static const int HIDDEN_TOP = -2000;
 static const int SLIDE_STEP = 8;
 static const UINT SLIDE_REDRAW = RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_ERASE | RDW_ALLCHILDREN |
                                  RDW_UPDATENOW | RDW_ERASENOW | RDW_FRAME;
@@ -32,29 +32,31 @@ static int Centre(int screen, int size)
     return edge > 0 ? edge : 0;
 }
 
-// Brings the running copy to the front; false when its window never came.
-static bool ActivateFirstInstance()
+// Brings the running copy to the front; 0 when its window never came.
+static int ActivateFirstInstance()
 {
     for (int poll = 0; poll < INSTANCE_POLLS; ++poll) {
         HWND first = FindWindowA(INSTANCE_NAME, NULL);
         if (first) {
             if (IsIconic(first)) ShowWindow(first, SW_RESTORE);
             SetForegroundWindow(first);
-            return true;
+            return 1;
         }
+        // messages waiting for this copy are dropped, never dispatched: it
+        // has no window of its own to handle them
         MSG discarded;
         while (PeekMessageA(&discarded, NULL, 0, 0, PM_REMOVE)) {
         }
         Sleep(INSTANCE_POLL_MS);
     }
-    return false;
+    return 0;
 }
 
-static bool RegisterMainClass(HINSTANCE instance)
+static int RegisterMainClass(HINSTANCE instance)
 {
     WNDCLASSEXA wc = {};
     wc.cbSize = sizeof wc;
-    if (GetClassInfoExA(instance, INSTANCE_NAME, &wc)) return true;
+    if (GetClassInfoExA(instance, INSTANCE_NAME, &wc)) return 1;
     wc = WNDCLASSEXA();
     wc.cbSize = sizeof wc;
     wc.style = CS_VREDRAW | CS_HREDRAW;
@@ -78,14 +80,10 @@ static void ProgramPath(const WCHAR *folder, const WCHAR *name, char *out, size_
 static void StartEngine(const WCHAR *folder)
 {
     char plugin[TEXT_SIZE] = {};
-    HWND list = GetDlgItem(MainWindow, IDC_PLUGIN_LIST);
-    LRESULT index = SendMessageA(list, CB_GETCURSEL, 0, 0);
-    LRESULT length = SendMessageA(list, CB_GETLBTEXTLEN, (WPARAM)index, 0);
-    if (length >= 0 && length < TEXT_SIZE) SendMessageA(list, CB_GETLBTEXT, (WPARAM)index, (LPARAM)plugin);
+    SelectedListItem(GetDlgItem(MainWindow, IDC_PLUGIN_LIST), plugin);
     char program[TEXT_SIZE], parameters[TEXT_SIZE], working[TEXT_SIZE];
     ProgramPath(folder, L"Orvane.exe", program, sizeof program);
-    CopyText(parameters, sizeof parameters, PluginFolder);
-    AppendText(parameters, sizeof parameters, plugin);
+    JoinText(parameters, sizeof parameters, PluginFolder, plugin);
     ProgramPath(folder, L"", working, sizeof working);
     ShellExecuteA(NULL, "open", program, parameters, working, SW_SHOWNOACTIVATE);
 }
@@ -128,12 +126,12 @@ static void Run(HINSTANCE instance)
 {
     if (!RegisterMainClass(instance)) return;
     int left = Centre(GetSystemMetrics(SM_CXSCREEN), MAIN_WIDTH);
-    HWND window = CreateWindowExA(0, INSTANCE_NAME, WINDOW_TITLE, MAIN_STYLE, left, HIDDEN_TOP, MAIN_WIDTH,
+    HWND window = CreateWindowExA(0, INSTANCE_NAME, WINDOW_TITLE, MAIN_STYLE, left, PRE_PLACE_TOP, MAIN_WIDTH,
                                   MAIN_HEIGHT, NULL, NULL, instance, NULL);
     if (!window) return;
     MainWindow = window;
     EngineNotifyMessage = RegisterWindowMessageA(ENGINE_NOTIFY_NAME);
-    CreatePanelControls(instance);
+    CreateImageAndZoomControls(instance);
 
     WCHAR folder[MAX_PATH] = {};
     DWORD n = GetModuleFileNameW(NULL, folder, MAX_PATH);
@@ -148,9 +146,9 @@ static void Run(HINSTANCE instance)
 
     if (!skInitEngine(SKIN_FILE, NULL)) return;
     skSkinWindow(MainWindow, CAPTION_BUTTONS);
-    CreateListControls();
+    CreateSkinnedListControls();
     StartEngine(folder);
-    CreateWidgets(resources);
+    CreateWidgetsAndFirstPicture(resources);
     SlideIn();
     MessageLoop();
 }

@@ -1,6 +1,7 @@
 // The main window's procedure: user actions and engine notifications turn
 // into engine commands, docking steps and image-panel operations.
 #include "window_proc.h"
+#include "catalogues.h"
 #include "controller_state.h"
 #include "docking.h"
 #include "engine_link.h"
@@ -14,25 +15,9 @@
 static const UINT REGION_REORDER =
     SWP_NOSIZE | SWP_NOMOVE | SWP_NOOWNERZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW;
 
-static bool IsChecked(HWND window, int id)
+static int IsChecked(HWND window, int id)
 {
     return SendMessageA(GetDlgItem(window, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
-
-// The selected entry of a drop-down list; empty when nothing can be read.
-static void SelectedItem(HWND window, int id, char item[TEXT_SIZE])
-{
-    HWND list = GetDlgItem(window, id);
-    LRESULT index = SendMessageA(list, CB_GETCURSEL, 0, 0);
-    LRESULT length = SendMessageA(list, CB_GETLBTEXTLEN, (WPARAM)index, 0);
-    // CB_GETLBTEXT takes no buffer size: a longer item is not read at all
-    if (length >= 0 && length < TEXT_SIZE) SendMessageA(list, CB_GETLBTEXT, (WPARAM)index, (LPARAM)item);
-}
-
-static void FolderPath(char path[TEXT_SIZE], const char *folder, const char *item)
-{
-    CopyText(path, TEXT_SIZE, folder);
-    AppendText(path, TEXT_SIZE, item);
 }
 
 static void OnVisualOff(HWND window)
@@ -87,10 +72,10 @@ static void OnUsePlugin(HWND window, char item[TEXT_SIZE])
 {
     HWND region = skGetDWMregion(window);
     if (IsChecked(window, IDC_USE_PLUGIN)) {
-        SelectedItem(window, IDC_AUDIO_LIST, item);
+        SelectedListItem(GetDlgItem(window, IDC_AUDIO_LIST), item);
         if (region) ShowWindow(region, SW_HIDE);
         char path[TEXT_SIZE];
-        FolderPath(path, AudioFolder, item);
+        JoinText(path, sizeof path, AudioFolder, item);
         ShowVisual(path);
     } else {
         if (region) ShowWindow(region, SW_SHOW);
@@ -102,18 +87,18 @@ static void OnUsePlugin(HWND window, char item[TEXT_SIZE])
 static void OnMusicChosen(HWND window, char item[TEXT_SIZE])
 {
     if (!IsChecked(window, IDC_USE_PLUGIN)) return;
-    SelectedItem(window, IDC_AUDIO_LIST, item);
+    SelectedListItem(GetDlgItem(window, IDC_AUDIO_LIST), item);
     char path[TEXT_SIZE];
-    FolderPath(path, AudioFolder, item);
+    JoinText(path, sizeof path, AudioFolder, item);
     SendPlay(path);
     SetFocus(ImageControl);
 }
 
 static void OnPluginChosen(HWND window, char item[TEXT_SIZE])
 {
-    SelectedItem(window, IDC_PLUGIN_LIST, item);
+    SelectedListItem(GetDlgItem(window, IDC_PLUGIN_LIST), item);
     char path[TEXT_SIZE];
-    FolderPath(path, PluginFolder, item);
+    JoinText(path, sizeof path, PluginFolder, item);
     SendPlugin(path);
     SetFocus(ImageControl);
 }
@@ -136,11 +121,54 @@ static void OnCommand(HWND window, WPARAM wParam)
     }
 }
 
-static void OnZoom(HWND trackbar)
+static void OnEngineNotify(HWND window, WPARAM code)
 {
-    ApplyZoom((int)SendMessageA(trackbar, TBM_GETPOS, 0, 0));
+    if ((int)code == (int)ENGINE_NOTIFY_VISUAL_OFF) OnVisualOff(window);
 }
 
+static void OnNotify(HWND window, const NMHDR *note)
+{
+    if (note && (note->idFrom == IDC_GAUGE1 || note->idFrom == IDC_GAUGE2 || note->idFrom == IDC_GAUGE3))
+        OnGaugeTurn(window, note);
+}
+
+// Any placement message may be the one that first finds the engine window,
+// which docks it and sends "PARENT,"; a hidden engine window follows too.
+static void RedockEngine()
+{
+    if (FindEngineWindow()) DockEngineWindow();
+}
+
+static void OnSize()
+{
+    RedockEngine();
+}
+
+static void OnMove()
+{
+    RedockEngine();
+}
+
+static void OnWindowPosChanged()
+{
+    RedockEngine();
+}
+
+// Not a placement message, but one of the four the controller re-docks on
+// by design: a re-dock when nothing moved places the engine where it is.
+static void OnImeNotify()
+{
+    RedockEngine();
+}
+
+static void OnVScroll(HWND bar)
+{
+    if (bar && GetDlgCtrlID(bar) == IDC_ZOOM) ApplyZoom((int)SendMessageA(bar, TBM_GETPOS, 0, 0));
+}
+
+// The skin engine's region window is a window of its own, not a child: it is
+// collapsed to an empty rectangle before the default processing destroys the
+// main window.
 static void OnClose(HWND window)
 {
     HWND region = skGetDWMregion(window);
@@ -158,30 +186,21 @@ extern "C" LRESULT WINAPI MainWindowProc(HWND window, UINT message, WPARAM wPara
     // CreateWindowExA sends its first messages before start-up holds the
     // handle; the engine may be discovered by one of them
     if (!MainWindow) MainWindow = window;
+    // a registered message has no constant: it is checked before the switch
     if (message == EngineNotifyMessage && EngineNotifyMessage != 0) {
-        if ((int)wParam == (int)ENGINE_NOTIFY_VISUAL_OFF) OnVisualOff(window);
-    } else {
-        switch (message) {
-        case WM_NOTIFY: {
-            const NMHDR *turn = (const NMHDR *)lParam;
-            if (turn &&
-                (turn->idFrom == IDC_GAUGE1 || turn->idFrom == IDC_GAUGE2 || turn->idFrom == IDC_GAUGE3))
-                OnGaugeTurn(window, turn);
-            break;
-        }
-        case WM_SIZE:
-        case WM_MOVE:
-        case WM_WINDOWPOSCHANGED:
-        case WM_IME_NOTIFY:
-            if (FindEngineWindow()) DockEngineWindow();
-            break;
-        case WM_COMMAND: OnCommand(window, wParam); break;
-        case WM_VSCROLL:
-            if (lParam && GetDlgCtrlID((HWND)lParam) == IDC_ZOOM) OnZoom((HWND)lParam);
-            break;
-        case WM_CLOSE: OnClose(window); break;
-        case WM_DESTROY: OnDestroy(); return 0;
-        }
+        OnEngineNotify(window, wParam);
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    switch (message) {
+    case WM_NOTIFY: OnNotify(window, (const NMHDR *)lParam); break;
+    case WM_SIZE: OnSize(); break;
+    case WM_MOVE: OnMove(); break;
+    case WM_WINDOWPOSCHANGED: OnWindowPosChanged(); break;
+    case WM_IME_NOTIFY: OnImeNotify(); break;
+    case WM_COMMAND: OnCommand(window, wParam); break;
+    case WM_VSCROLL: OnVScroll((HWND)lParam); break;
+    case WM_CLOSE: OnClose(window); break;
+    case WM_DESTROY: OnDestroy(); return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -3,16 +3,21 @@
 #include "../common/bounded_text.h"
 #include <string.h>
 
+// A host of this name is a test host: its data folder is the current
+// directory, so that a test host can run from anywhere and find the data.
 static const char TEST_HOST_NAME[] = "\\wdtst.exe";
+// Holds a current directory a little longer than a path; the joined path is
+// cut to MAX_PATH afterwards, so a longer folder reads the same as a cut one.
+static const int CURRENT_FOLDER_SIZE = 290;
 
-bool FileExists(const char *path)
+int FileExists(const char *path)
 {
-    if (!path || !path[0]) return false;
+    if (!path || !path[0]) return 0;
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(path, &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
+    if (search == INVALID_HANDLE_VALUE) return 0;
     FindClose(search);
-    return true;
+    return 1;
 }
 
 DriveAndFolder CurrentDriveAndFolder()
@@ -53,7 +58,7 @@ FolderAndFile SplitPath(const char *path)
     return r;
 }
 
-bool IsTestHostPath(const char *path)
+int IsTestHostPath(const char *path)
 {
     size_t n = path ? strlen(path) : 0;
     size_t tail = sizeof TEST_HOST_NAME - 1;
@@ -67,10 +72,9 @@ void HostProgramPath(char *out, size_t size)
     if (n > sizeof path - 1) n = sizeof path - 1;
     path[n] = 0;
     if (IsTestHostPath(path)) {
-        char current[290] = {};
+        char current[CURRENT_FOLDER_SIZE] = {};
         GetCurrentDirectoryA(sizeof current, current);
-        CopyText(path, sizeof path, current);
-        AppendText(path, sizeof path, TEST_HOST_NAME);
+        JoinText(path, sizeof path, current, TEST_HOST_NAME);
     }
     CopyText(out, size, path);
 }
@@ -87,7 +91,6 @@ void ResolveResourcePath(const char *path, char *out, size_t size)
     if (strstr(given, split.folder)) {
         CopyText(out, size, given);
     } else {
-        CopyText(out, size, split.folder);
-        AppendText(out, size, given);
+        JoinText(out, size, split.folder, given);
     }
 }

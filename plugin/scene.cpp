@@ -1,27 +1,18 @@
 // The spectrum scene drawn into the host's OpenGL context.
 #include "scene.h"
 #include "color_tables.h"
-#include "textures.h"
 #include "vortiq_state.h"
-#include "../common/bounded_text.h"
+#include "../common/round_half_even.h"
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <math.h>
 
-static const char RESOURCE_FOLDER[] = "Vumoplugin\\";
-static const char TEXTURE_FILE[] = "Texture\\Didudi.png";
 static const double LEVEL_DIVISOR = 700.0;
 static const double STEP_DIVISOR = 7.0;
 static const double FIELD_OF_VIEW = 35.0;
 static const float NEAR_PLANE = 0.1f; // widened to double as a float
 static const double FAR_PLANE = 150.0;
 static const int BAND_VALUES = 256;
-
-long RoundHalfEven(double value)
-{
-    // the default rounding mode rounds halves to even
-    return lrint(value);
-}
 
 double LoudnessStep(unsigned int level1, unsigned int level2)
 {
@@ -76,7 +67,7 @@ float BandHalfSize(float s)
     return (float)(c * c * log2(s / 2.0) + s);
 }
 
-void OnCreate(const PluginRecord *record)
+void SetUpScene(const PluginRecord *record)
 {
     ArgbBytes back = SplitArgb(record->backColor);
     glClearColor((back.red + 1) / 256.0f, (back.green + 1) / 256.0f, (back.blue + 1) / 256.0f,
@@ -91,14 +82,9 @@ void OnCreate(const PluginRecord *record)
     glAlphaFunc(GL_GREATER, 0.01f);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     glEnable(GL_TEXTURE_2D);
-    CopyText(TextureSlots[0].path, sizeof TextureSlots[0].path, RESOURCE_FOLDER);
-    AppendText(TextureSlots[0].path, sizeof TextureSlots[0].path, TEXTURE_FILE);
-    BuildTextures(1, TextureSlotCount);
-    BuildColorRamp();
-    BuildColorFactors();
 }
 
-void OnSize(const PluginRecord *record)
+void SetProjection(const PluginRecord *record)
 {
     RECT client = {0, 0, 0, 0};
     GetClientRect(record->window, &client);
@@ -123,7 +109,7 @@ static void DrawBand(float z)
     glEnd();
 }
 
-void OnRender(const PluginRecord *record)
+void DrawFrame(const PluginRecord *record)
 {
     double c = LoudnessStep(record->level1, record->level2);
     Rotation = (float)(Rotation + c);
@@ -158,5 +144,7 @@ void OnRender(const PluginRecord *record)
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
+    // the host's context is made current again: a render leaves the host's
+    // OpenGL state as the host expects it, whatever it drew with
     wglMakeCurrent(record->deviceContext, record->renderContext);
 }

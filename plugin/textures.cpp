@@ -7,6 +7,7 @@
 #include "../common/bounded_text.h"
 #include "../common/gdiplus_include.h"
 #include "../common/picture_file.h"
+#include <stdlib.h>
 #include <string.h>
 
 using namespace Gdiplus;
@@ -55,9 +56,9 @@ bool IsAcceptedImageType(const char *path)
     return strstr(ACCEPTED_TYPES, ext) != NULL;
 }
 
-// Draws the picture scaled into a zeroed DIB section and reads it back.
-static bool DrawIntoPixels(GpImage *image, UINT w, UINT h, const TextureFit &fit,
-                           std::vector<unsigned char> &pixels)
+// Draws the picture scaled into a zeroed DIB section and reads it back into
+// pixels, which holds fit.width x fit.height x 4 bytes.
+static bool DrawIntoPixels(GpImage *image, UINT w, UINT h, const TextureFit &fit, unsigned char *pixels)
 {
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -81,9 +82,8 @@ static bool DrawIntoPixels(GpImage *image, UINT w, UINT h, const TextureFit &fit
             if (GdipDrawImageRectRectI(graphics, image, fit.x, fit.y, fit.drawWidth, fit.drawHeight, 0, 0, w,
                                        h, Gdiplus::UnitPixel, NULL, NULL, NULL) == Gdiplus::Ok) {
                 GdipFlush(graphics, Gdiplus::FlushIntentionSync);
-                pixels.assign((size_t)fit.width * fit.height * 4, 0);
-                if (GetDIBits(memory, surface, 0, fit.height, pixels.data(), &info, DIB_RGB_COLORS)) {
-                    for (size_t i = 0; i < pixels.size(); i += 4) {
+                if (GetDIBits(memory, surface, 0, fit.height, pixels, &info, DIB_RGB_COLORS)) {
+                    for (size_t i = 0; i < (size_t)fit.width * fit.height * 4; i += 4) {
                         unsigned char blue = pixels[i];
                         pixels[i] = pixels[i + 2];
                         pixels[i + 2] = blue;
@@ -101,22 +101,23 @@ static bool DrawIntoPixels(GpImage *image, UINT w, UINT h, const TextureFit &fit
     return ok;
 }
 
-bool LoadImagePixels(const char *path, int *width, int *height, std::vector<unsigned char> &pixels)
+int LoadImagePixels(const char *path, int *width, int *height, unsigned char **pixels)
 {
+    *pixels = NULL;
     *width = 0;
     *height = 0;
     char resolved[MAX_PATH] = {};
     ResolveResourcePath(path, resolved, sizeof resolved);
-    if (!strrchr(resolved, '.') || !FileExists(resolved)) return false;
-    if (!IsAcceptedImageType(resolved)) return false;
+    if (!strrchr(resolved, '.') || !FileExists(resolved)) return 0;
+    if (!IsAcceptedImageType(resolved)) return 0;
 
     IStream *file = OpenPictureStream(resolved);
-    if (!file) return false;
+    if (!file) return 0;
     GpImage *image = NULL;
     if (GdipLoadImageFromStream(file, &image) != Gdiplus::Ok) {
         if (image) GdipDisposeImage(image);
         file->Release();
-        return false;
+        return 0;
     }
     UINT w = 0, h = 0;
     GdipGetImageWidth(image, &w);
@@ -124,7 +125,15 @@ bool LoadImagePixels(const char *path, int *width, int *height, std::vector<unsi
     TextureFit fit = FitTexture((int)w, (int)h);
     *width = fit.width;
     *height = fit.height;
-    bool ok = fit.width > 0 && fit.height > 0 && DrawIntoPixels(image, w, h, fit, pixels);
+    int ok = 0;
+    // the ladder holds sizes to 4096, so the byte count fits in a size_t;
+    // an allocation that fails loads nothing
+    if (fit.width > 0 && fit.height > 0) *pixels = (unsigned char *)calloc((size_t)fit.width * fit.height, 4);
+    if (*pixels) ok = DrawIntoPixels(image, w, h, fit, *pixels) ? 1 : 0;
+    if (!ok) {
+        free(*pixels);
+        *pixels = NULL;
+    }
     GdipDisposeImage(image);
     file->Release();
     return ok;
@@ -164,20 +173,21 @@ void BuildTextures(int first, int count)
     GLuint names[TEXTURE_SLOT_COUNT];
     glGenTextures(count, names);
     if (glGetError() != GL_NO_ERROR) return;
-    std::vector<unsigned char> pixels;
     for (int k = 0; k < count; ++k) {
         TextureSlot &slot = TextureSlots[first - 1 + k];
-        pixels.clear();
+        unsigned char *pixels = NULL;
         int width = 0, height = 0;
-        if (!LoadImagePixels(slot.path, &width, &height, pixels)) {
+        if (!LoadImagePixels(slot.path, &width, &height, &pixels)) {
             glDeleteTextures(1, &names[k]); // generated for this slot, unused
             continue;
         }
         slot.texture = names[k];
         glBindTexture(GL_TEXTURE_2D, slot.texture);
-        if (glGetError() != GL_NO_ERROR) continue;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexImage2D(GL_TEXTURE_2D, 0, 4, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        if (glGetError() == GL_NO_ERROR) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexImage2D(GL_TEXTURE_2D, 0, 4, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        }
+        free(pixels);
     }
 }

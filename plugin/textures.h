@@ -1,6 +1,5 @@
 // Texture slots: image files turned into OpenGL textures.
 #pragma once
-#include <vector>
 
 struct TextureFit {
     int width, height;         // texture size from the size ladder
@@ -10,8 +9,10 @@ struct TextureFit {
 
 void BuildTextures(int first, int count);
 void ReleaseTextures(int first, int count);
-// Picture pixels bottom-up, red-green-blue-alpha, in a power-of-two texture.
-bool LoadImagePixels(const char *path, int *width, int *height, std::vector<unsigned char> &pixels);
+// Picture pixels bottom-up, red-green-blue-alpha, in a power-of-two texture
+// of width x height: a block the caller frees with free(), 0 when nothing
+// was loaded.
+int LoadImagePixels(const char *path, int *width, int *height, unsigned char **pixels);
 // Texture size and placement for a picture of w x h pixels.
 TextureFit FitTexture(int w, int h);
 // True when the extension (".png", ".JPEG" ...) names a picture type we decode.

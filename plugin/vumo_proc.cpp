@@ -1,9 +1,7 @@
 // The plug-in's one export: the host calls VumoProc once per event.
 #include "plugin_record.h"
 #include "vortiq_state.h"
-#include "scene.h"
-#include "textures.h"
-#include "../common/bounded_text.h"
+#include "messages.h"
 #include <xmmintrin.h>
 
 TextureSlot TextureSlots[TEXTURE_SLOT_COUNT];
@@ -14,20 +12,8 @@ float GreenFactor[BAND_TABLE_SIZE];
 float BlueFactor[BAND_TABLE_SIZE];
 float Rotation;
 
-static const char PLUGIN_DISPLAY_NAME[] = "Didudi";
 static const int X87_ENVIRONMENT_SIZE = 28;           // fnstenv in 32-bit mode
 static const unsigned MXCSR_EXCEPTION_MASKS = 0x1F80; // all six SSE exceptions
-static const char PLUGIN_AUTHOR_TEXT[] = "Vortiq visual for Orvane, by the Tessaro developers";
-
-// Touches only name, author and the two info values: no OpenGL, so a host may
-// ask at any time, also before PLUGIN_CREATE.
-static void OnInfo(PluginRecord *record)
-{
-    CopyText(record->name, PLUGIN_NAME_SIZE, PLUGIN_DISPLAY_NAME);
-    CopyText(record->author, PLUGIN_AUTHOR_SIZE, PLUGIN_AUTHOR_TEXT);
-    record->infoValue1 = MAKELONG(1, 0);
-    record->infoValue2 = 1;
-}
 
 // The host's floating-point state: the x87 environment (control word, flags)
 // and the SSE control and status register.
@@ -66,7 +52,7 @@ static __attribute__((noinline)) int32_t Dispatch(PluginRecord *record)
     case PLUGIN_RENDER: OnRender(record); break;
     case PLUGIN_CREATE: OnCreate(record); break;
     case PLUGIN_SIZE: OnSize(record); break;
-    case PLUGIN_DESTROY: ReleaseTextures(1, TextureSlotCount); break;
+    case PLUGIN_DESTROY: OnDestroy(); break;
     default:
         if (record->message < PLUGIN_FIRST_CODE || record->message > PLUGIN_LAST_CODE) return -1;
         break;

@@ -67,9 +67,9 @@ struct PcmRing {
 
 // The player's sound device: buffers of decoded sound queued in turn.
 struct WaveDevice {
-    HWAVEOUT handle; // 0 when there is no device or it would not open
-    WAVEHDR headers[WAVE_BUFFERS];
-    int16_t buffers[WAVE_BUFFERS][WAVE_BUFFER_FRAMES * MUSIC_MAX_CHANNELS];
+    HWAVEOUT handle;               // 0 when there is no device or it would not open
+    WAVEHDR headers[WAVE_BUFFERS]; // one per buffer, prepared once
+    int16_t buffers[WAVE_BUFFERS][WAVE_BUFFER_FRAMES * MUSIC_MAX_CHANNELS]; // the queued sound
     int next; // the buffer that plays after those queued
 };
 
@@ -97,32 +97,32 @@ struct PlayerShared {
 };
 
 struct EngineState {
-    HINSTANCE instance;
-    HWND window;
-    HWND controller;        // learnt from "PARENT,", 0 before
-    UINT notifyMessage;     // "Orvanenotification"
-    ULONG_PTR gdiplusToken; // GDI+ runs for the whole life of the engine
-    CRITICAL_SECTION lock;  // guards Requests, Player, Ring and Device.handle
-    HANDLE renderWake;      // auto-reset: something for the render thread
-    HANDLE playerWake;      // auto-reset: a request or a returned sound buffer
-    HANDLE renderThread, playerThread;
-    EngineRequests requests;
-    PlayerShared player;
-    PcmRing ring;
-    WaveDevice device;
-    uint64_t clockFrequency; // QueryPerformanceFrequency
+    HINSTANCE instance;                // the program, from WinMain
+    HWND window;                       // the command window "ORVANEHOST"; written once at start
+    HWND controller;                   // learnt from "PARENT,", 0 before
+    UINT notifyMessage;                // "Orvanenotification"
+    ULONG_PTR gdiplusToken;            // GDI+ runs for the whole life of the engine
+    CRITICAL_SECTION lock;             // guards Requests, Player, Ring and Device.handle
+    HANDLE renderWake;                 // auto-reset: something for the render thread
+    HANDLE playerWake;                 // auto-reset: a request or a returned sound buffer
+    HANDLE renderThread, playerThread; // started at start, waited for on WM_DESTROY
+    EngineRequests requests;           // written by the window thread
+    PlayerShared player;               // written by the player thread
+    PcmRing ring;                      // decoded sound; written by the player, read by the render thread
+    WaveDevice device;                 // the player thread's sound device
+    uint64_t clockFrequency;           // QueryPerformanceFrequency
     // render thread only
-    HDC deviceContext;
-    HGLRC renderContext;
-    HMODULE pluginModule; // 0 when no plug-in is loaded
-    int32_t(WINAPI *pluginProc)(PluginRecord *);
-    PluginRecord record;
-    float spectrum[SPECTRUM_BANDS];
-    uint16_t level1, level2;
-    LONG_PTR framesRendered;
+    HDC deviceContext;                           // the window's own device context
+    HGLRC renderContext;                         // current on the render thread for its whole life
+    HMODULE pluginModule;                        // 0 when no plug-in is loaded
+    int32_t(WINAPI *pluginProc)(PluginRecord *); // the plug-in's VumoProc, 0 when none
+    PluginRecord record;                         // the one record every call of the plug-in gets
+    float spectrum[SPECTRUM_BANDS];              // the spectrum of the frame being drawn
+    uint16_t level1, level2;                     // its two levels
+    LONG_PTR framesRendered;                     // frames the plug-in drew, published as a diagnostic
     int16_t heardWindow[SPECTRUM_POINTS * MUSIC_MAX_CHANNELS]; // the frames the spectrum is taken from
     // player thread only
-    MusicStream stream;
+    MusicStream stream;                                          // the open piece's decoder
     int16_t decodeStep[DECODE_STEP_FRAMES * MUSIC_MAX_CHANNELS]; // one step of decoded frames (no device)
 };
 

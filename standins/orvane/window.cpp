@@ -142,12 +142,6 @@ static void OnDestroy(HWND)
 static LRESULT CALLBACK EngineWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_SETTEXT: OnSetText(window, (LPCSTR)lParam); return TRUE;
-    case WM_ERASEBKGND: return 1; // OpenGL paints the whole client area
-    case WM_ENGINE_CONTROLLER_TO_FRONT: OnControllerToFront(window); return 0;
-    case WM_WINDOWPOSCHANGED:
-        OnWindowPosChanged(window, (const WINDOWPOS *)lParam);
-        break;
         HANDLE_MSG(window, WM_CREATE, OnCreate);
         HANDLE_MSG(window, WM_SIZE, OnSize);
         HANDLE_MSG(window, WM_PAINT, OnPaint);
@@ -155,6 +149,13 @@ static LRESULT CALLBACK EngineWindowProc(HWND window, UINT message, WPARAM wPara
         HANDLE_MSG(window, WM_LBUTTONDBLCLK, OnLButtonDblClk);
         HANDLE_MSG(window, WM_CLOSE, OnClose);
         HANDLE_MSG(window, WM_DESTROY, OnDestroy);
+    case WM_SETTEXT: OnSetText(window, (LPCSTR)lParam); return TRUE;
+    case WM_ERASEBKGND: return 1; // OpenGL paints the whole client area
+    case WM_ENGINE_CONTROLLER_TO_FRONT: OnControllerToFront(window); return 0;
+    case WM_WINDOWPOSCHANGED:
+        // the default processing still runs: it sends WM_SIZE and WM_MOVE
+        OnWindowPosChanged(window, (const WINDOWPOS *)lParam);
+        break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }

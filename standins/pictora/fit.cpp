@@ -1,13 +1,7 @@
 // The aspect-kept fit of a picture in a box: centred, never enlarged. Every
 // real-to-integer step rounds to the nearest integer, halves to even.
 #include "library.h"
-
-#include <math.h>
-
-static int RoundEven(double v)
-{
-    return (int)nearbyint(v); // the default rounding mode is to nearest, ties to even
-}
+#include "../../common/round_half_even.h"
 
 void FitInBox(int width, int height, int boxWidth, int boxHeight, int *x, int *y, int *fitWidth,
               int *fitHeight)
@@ -20,15 +14,15 @@ void FitInBox(int width, int height, int boxWidth, int boxHeight, int *x, int *y
         } else if ((long long)width * boxHeight >= (long long)height * boxWidth) {
             // the width is the tighter bound: the whole box width, height in proportion
             fw = boxWidth;
-            fh = RoundEven((double)height * boxWidth / width);
+            fh = RoundHalfEven((double)height * boxWidth / width);
         } else {
             fh = boxHeight;
-            fw = RoundEven((double)width * boxHeight / height);
+            fw = RoundHalfEven((double)width * boxHeight / height);
         }
         if (fw < 1) fw = 1; // a sliver of a picture still keeps one pixel
         if (fh < 1) fh = 1;
-        left = RoundEven((boxWidth - fw) / 2.0);
-        top = RoundEven((boxHeight - fh) / 2.0);
+        left = RoundHalfEven((boxWidth - fw) / 2.0);
+        top = RoundHalfEven((boxHeight - fh) / 2.0);
     }
     if (x) *x = left;
     if (y) *y = top;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "engine_recorder.h"
-#include "main_window.h"
+#include "panel_window.h"
 #include "recording_outside.h"
 #include "controller/engine_link.h"
 
@@ -18,12 +18,12 @@ class EngineLink : public ::testing::Test
         OutsideReturns["skGetSystemMetrics(28)"] = 30;
         OutsideReturns["skGetSystemMetrics(29)"] = 8;
         OutsideReturns["skGetSystemMetrics(30)"] = 8;
-        ASSERT_TRUE(OpenMainWindow(100, 100, 800, 614));
+        ASSERT_TRUE(OpenPanelMainWindow(100, 100, 800, 614));
     }
     void TearDown() override
     {
         if (engine) DestroyWindow(engine);
-        CloseMainWindow();
+        ClosePanelMainWindow();
     }
     std::string Parent()
     {

@@ -193,6 +193,7 @@ TEST_F(EngineProcess, MalformedCommandsAreIgnoredSafely)
                                  "PLAY," + std::string(700, 'a'),
                                  "PLUGIN," + std::string(700, 'b')};
     LONG switches = Diagnostic(ENGINE_EXTRA_SWITCHES);
+    LONG started = Diagnostic(ENGINE_EXTRA_STARTED);
     for (const std::string &t : texts) {
         EXPECT_TRUE(SendCommand(t)) << t.substr(0, 40);
         EXPECT_TRUE(IsWindow(Session.engine)) << t.substr(0, 40);
@@ -207,6 +208,8 @@ TEST_F(EngineProcess, MalformedCommandsAreIgnoredSafely)
     // the over-long PLUGIN, unloaded Vortiq and loaded nothing
     ASSERT_TRUE(WaitForSwitches(switches + 1));
     EXPECT_EQ(Diagnostic(ENGINE_EXTRA_PLUGIN), 0);
+    // the over-long PLAY, named no file: nothing began to play
+    EXPECT_EQ(Diagnostic(ENGINE_EXTRA_STARTED), started);
     EXPECT_EQ(WaitForSingleObject(Session.process.hProcess, 0), (DWORD)WAIT_TIMEOUT);
 }
 

@@ -20,7 +20,7 @@
 #include "picture_files.h"
 #include "plugin_host.h"
 #include "process_usage.h"
-#include "tests/standins/pictora/pictora_host.h"
+#include "tests/image_library/pictora_host.h"
 
 static const int CASE_GROWTH = 64;
 static const int CASE_HANG = 65;

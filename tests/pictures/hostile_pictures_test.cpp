@@ -11,8 +11,8 @@
 #include "picture_files.h"
 #include "picture_set.h"
 #include "plugin_host.h"
-#include "tests/standins/pictora/pictora_host.h"
-#include "tests/standins/velvane/velvane_host.h"
+#include "tests/image_library/pictora_host.h"
+#include "tests/skin/velvane_host.h"
 
 static std::string TextureFile()
 {

@@ -73,25 +73,26 @@ TEST_F(ImagePixels, NamesAreResolvedAgainstTheHostFolderAndFiltered)
         {"D:\\Pictures\\a.png", false, 0, 0}, // taken under the host folder
     };
     for (const Case &c : cases) {
-        std::vector<unsigned char> pixels;
+        unsigned char *pixels = (unsigned char *)1; // replaced on every path
         int width = -1, height = -1;
-        bool loaded = LoadImagePixels(c.path.c_str(), &width, &height, pixels);
+        bool loaded = LoadImagePixels(c.path.c_str(), &width, &height, &pixels);
         EXPECT_EQ(loaded, c.loaded) << c.path;
+        EXPECT_EQ(pixels != NULL, c.loaded) << c.path;
         if (!loaded) continue;
         EXPECT_EQ(width, c.width) << c.path;
         EXPECT_EQ(height, c.height) << c.path;
-        EXPECT_EQ(pixels.size(), (size_t)width * height * 4) << c.path;
+        free(pixels);
     }
 }
 
 TEST_F(ImagePixels, RowsBottomUpInRgbaWithZeroMargins)
 {
-    std::vector<unsigned char> pixels;
+    unsigned char *pixels = NULL;
     int width = 0, height = 0;
-    ASSERT_TRUE(LoadImagePixels("PixelCases\\wide.png", &width, &height, pixels));
+    ASSERT_TRUE(LoadImagePixels("PixelCases\\wide.png", &width, &height, &pixels));
     ASSERT_EQ(width, 256);
     ASSERT_EQ(height, 128);
-    auto at = [&](int x, int row) { return pixels.data() + (row * 256 + x) * 4; };
+    auto at = [&](int x, int row) { return pixels + (row * 256 + x) * 4; };
     // drawn 192 x 128 at x = 32: columns 0..31 and 224..255 stay zero
     struct Case {
         int x, row;
@@ -112,4 +113,5 @@ TEST_F(ImagePixels, RowsBottomUpInRgbaWithZeroMargins)
         EXPECT_EQ(memcmp(p, c.rgba, 4), 0)
             << c.what << ": got " << (int)p[0] << "," << (int)p[1] << "," << (int)p[2] << "," << (int)p[3];
     }
+    free(pixels);
 }

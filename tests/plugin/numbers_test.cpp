@@ -35,14 +35,6 @@ TEST(SceneNumbers, BandLevelIsTheRootOfTwiceTheRoot)
         EXPECT_FLOAT_EQ(BandLevel(c.value), c.level) << c.value;
 }
 
-TEST(SceneNumbers, HalvesRoundToEven)
-{
-    const double in[] = {0.5, 1.5, 2.5, -85.5, -86.5, 1226.5625, 0.49};
-    const long out[] = {0, 2, 2, -86, -86, 1227, 0};
-    for (size_t k = 0; k < sizeof in / sizeof in[0]; ++k)
-        EXPECT_EQ(RoundHalfEven(in[k]), out[k]) << in[k];
-}
-
 TEST(SceneNumbers, RampAndFactors)
 {
     BuildColorRamp();

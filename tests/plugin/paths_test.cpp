@@ -59,14 +59,14 @@ TEST(HostProgram, TestHostRuleMatchesOnlyTheWholeFileName)
 {
     struct Case {
         const char *path;
-        bool testHost;
+        int testHost;
     };
     const Case cases[] = {
-        {"C:\\Engine\\wdtst.exe", true},   {"C:\\Engine\\WDTST.EXE", true},
-        {"C:\\Engine\\WdTsT.ExE", true},   {"C:\\wdtst.exe", true},
-        {"C:\\Engine\\xwdtst.exe", false}, {"wdtst.exe", false}, // no backslash before it
-        {"C:\\Engine\\wdtst.exe2", false}, {"C:\\wdtst.exe\\host.exe", false},
-        {"C:\\Engine\\host.exe", false},   {"", false},
+        {"C:\\Engine\\wdtst.exe", 1},  {"C:\\Engine\\WDTST.EXE", 1},
+        {"C:\\Engine\\WdTsT.ExE", 1},  {"C:\\wdtst.exe", 1},
+        {"C:\\Engine\\xwdtst.exe", 0}, {"wdtst.exe", 0}, // no backslash before it
+        {"C:\\Engine\\wdtst.exe2", 0}, {"C:\\wdtst.exe\\host.exe", 0},
+        {"C:\\Engine\\host.exe", 0},   {"", 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(IsTestHostPath(c.path), c.testHost) << c.path;

@@ -126,9 +126,9 @@ class Layout : public ::testing::Test
     // are not part of the layout).
     void MakeLayout()
     {
-        CreatePanelControls(GetModuleHandleA(NULL));
-        CreateListControls();
-        CreateWidgets(RESOURCES);
+        CreateImageAndZoomControls(GetModuleHandleA(NULL));
+        CreateSkinnedListControls();
+        CreateWidgetsAndFirstPicture(RESOURCES);
     }
 };
 
@@ -273,10 +273,10 @@ TEST_F(Layout, WithoutAnImageControlEveryOtherControlIsStillMade)
 TEST_F(Layout, APictureFolderTooLongForTheBufferIsCutTo259Characters)
 {
     std::string folder = "C:\\" + std::string(250, 'r') + "\\";
-    CreatePanelControls(GetModuleHandleA(NULL));
-    CreateListControls();
+    CreateImageAndZoomControls(GetModuleHandleA(NULL));
+    CreateSkinnedListControls();
     OutsideCalls.clear();
-    CreateWidgets(folder.c_str());
+    CreateWidgetsAndFirstPicture(folder.c_str());
     std::string cut = (folder + "Corvel.png").substr(0, 259);
     bool found = false;
     for (const std::string &call : OutsideCalls)

@@ -10,6 +10,7 @@
 #include "panel_window.h"
 #include "recording_outside.h"
 #include "controller/image_panel.h"
+#include "common/round_half_even.h"
 
 static const int DECODED_BITMAP = 77;      // the handle the double hands out for a decoded picture
 static const int OPAQUE_BLACK = -16777216; // 0xFF000000, what ZD_ColorARGB(255, 0) gives
