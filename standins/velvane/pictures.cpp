@@ -17,47 +17,64 @@ static int StartGdiplus()
     return Gdiplus::GdiplusStartup(&GdiplusToken, &input, 0) == Gdiplus::Ok;
 }
 
+// A decoded picture and the memory stream it was decoded from, which GDI+
+// reads from for as long as the bitmap lives.
+struct OpenPicture {
+    IStream *file;
+    Gdiplus::GpBitmap *bitmap;
+    UINT width, height;
+};
+
+// 1 when the file was read, passed its checks and decoded; CloseOpenPicture
+// releases both again.
+static int OpenPictureFile(const char *path, OpenPicture *picture)
+{
+    *picture = OpenPicture();
+    if (!path || !*path || !StartGdiplus()) return 0;
+    picture->file = OpenPictureStream(path);
+    if (!picture->file) return 0;
+    if (Gdiplus::DllExports::GdipCreateBitmapFromStream(picture->file, &picture->bitmap) != Gdiplus::Ok) {
+        picture->file->Release();
+        *picture = OpenPicture();
+        return 0;
+    }
+    Gdiplus::DllExports::GdipGetImageWidth(picture->bitmap, &picture->width);
+    Gdiplus::DllExports::GdipGetImageHeight(picture->bitmap, &picture->height);
+    return 1;
+}
+
+static void CloseOpenPicture(OpenPicture *picture)
+{
+    Gdiplus::DllExports::GdipDisposeImage(picture->bitmap);
+    picture->file->Release();
+    *picture = OpenPicture();
+}
+
 HBITMAP LoadPictureBitmap(const char *path, COLORREF background, int *width, int *height)
 {
     *width = *height = 0;
-    if (!path || !*path || !StartGdiplus()) return 0;
-    IStream *file = OpenPictureStream(path);
-    if (!file) return 0;
-    Gdiplus::GpBitmap *bitmap = 0;
-    if (Gdiplus::DllExports::GdipCreateBitmapFromStream(file, &bitmap) != Gdiplus::Ok) {
-        file->Release();
-        return 0;
-    }
-    UINT w = 0, h = 0;
-    Gdiplus::DllExports::GdipGetImageWidth(bitmap, &w);
-    Gdiplus::DllExports::GdipGetImageHeight(bitmap, &h);
+    OpenPicture picture;
+    if (!OpenPictureFile(path, &picture)) return 0;
     HBITMAP result = 0;
     Gdiplus::ARGB back =
         0xFF000000 | (GetRValue(background) << 16) | (GetGValue(background) << 8) | GetBValue(background);
-    if (Gdiplus::DllExports::GdipCreateHBITMAPFromBitmap(bitmap, &result, back) != Gdiplus::Ok) result = 0;
-    Gdiplus::DllExports::GdipDisposeImage(bitmap);
-    file->Release();
+    if (Gdiplus::DllExports::GdipCreateHBITMAPFromBitmap(picture.bitmap, &result, back) != Gdiplus::Ok)
+        result = 0;
     if (result) {
-        *width = (int)w;
-        *height = (int)h;
+        *width = (int)picture.width;
+        *height = (int)picture.height;
     }
+    CloseOpenPicture(&picture);
     return result;
 }
 
 HBITMAP LoadKeyedPictureBitmap(const char *path, COLORREF key, int *width, int *height)
 {
     *width = *height = 0;
-    if (!path || !*path || !StartGdiplus()) return 0;
-    IStream *file = OpenPictureStream(path);
-    if (!file) return 0;
-    Gdiplus::GpBitmap *bitmap = 0;
-    if (Gdiplus::DllExports::GdipCreateBitmapFromStream(file, &bitmap) != Gdiplus::Ok) {
-        file->Release();
-        return 0;
-    }
-    UINT w = 0, h = 0;
-    Gdiplus::DllExports::GdipGetImageWidth(bitmap, &w);
-    Gdiplus::DllExports::GdipGetImageHeight(bitmap, &h);
+    OpenPicture picture;
+    if (!OpenPictureFile(path, &picture)) return 0;
+    Gdiplus::GpBitmap *bitmap = picture.bitmap;
+    UINT w = picture.width, h = picture.height;
     HBITMAP result = 0;
     Gdiplus::GpRect all(0, 0, (INT)w, (INT)h);
     Gdiplus::BitmapData data = {};
@@ -88,11 +105,10 @@ HBITMAP LoadKeyedPictureBitmap(const char *path, COLORREF key, int *width, int *
         }
         Gdiplus::DllExports::GdipBitmapUnlockBits(bitmap, &data);
     }
-    Gdiplus::DllExports::GdipDisposeImage(bitmap);
-    file->Release();
     if (result) {
         *width = (int)w;
         *height = (int)h;
     }
+    CloseOpenPicture(&picture);
     return result;
 }
