@@ -107,6 +107,15 @@ static void OnClose(HWND window)
     NotifyVisualOff();
 }
 
+static void OnWindowPosChanging(WINDOWPOS *pos)
+{
+    // The controller shows the visual under its see-through inner area with
+    // SW_SHOW, which would make this window the active one and take the
+    // keyboard (and, on Wine, the top of the X stack) from the controller
+    // whose command is still running; a click on the visual activates it.
+    if (pos->flags & SWP_SHOWWINDOW) pos->flags |= SWP_NOACTIVATE;
+}
+
 static void OnWindowPosChanged(HWND window, const WINDOWPOS *pos)
 {
     TellVisibility(window);
@@ -152,6 +161,7 @@ static LRESULT CALLBACK EngineWindowProc(HWND window, UINT message, WPARAM wPara
     case WM_SETTEXT: OnSetText(window, (LPCSTR)lParam); return TRUE;
     case WM_ERASEBKGND: return 1; // OpenGL paints the whole client area
     case WM_ENGINE_CONTROLLER_TO_FRONT: OnControllerToFront(window); return 0;
+    case WM_WINDOWPOSCHANGING: OnWindowPosChanging((WINDOWPOS *)lParam); break;
     case WM_WINDOWPOSCHANGED:
         // the default processing still runs: it sends WM_SIZE and WM_MOVE
         OnWindowPosChanged(window, (const WINDOWPOS *)lParam);
