@@ -8,7 +8,14 @@
 #   wine-bench.sh stop STATE    ends the server and the display
 # Programs then run as:  scripts/wine-run STATE program.exe args...
 set -euo pipefail
-cmd=${1:?start or stop}
+cmd=${1:-}
+case "$cmd" in
+start | stop) ;;
+*)
+  echo "usage: wine-bench.sh start|stop STATE" >&2
+  exit 2
+  ;;
+esac
 state=$(mkdir -p "${2:?state folder}" && cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 loader=/usr/lib/wine/wine
@@ -23,7 +30,7 @@ prepare_emulation() {
   if [ ! -f "$so" ] || [ "$here/qemu-reserve.c" -nt "$so" ]; then
     gcc -m32 -O2 -shared -fPIC "$here/qemu-reserve.c" -o "$so" -ldl
   fi
-  echo "export QEMU_SET_ENV=LD_PRELOAD=$so"
+  printf 'export QEMU_SET_ENV=%q\n' "LD_PRELOAD=$so"
   # Mesa's llvmpipe compiles for the CPU it is told of; qemu's default model
   # invites vector instructions its translator mishandles, and drawing crashes
   echo "export QEMU_CPU=Nehalem"
@@ -40,15 +47,17 @@ free_display() {
 start() {
   stop 2>/dev/null || true
   {
-    echo "export WINEPREFIX=$state/prefix WINEARCH=win32 WINEDEBUG=-all"
+    # paths are quoted for the shell that reads env.sh: a state folder may
+    # hold blanks
+    printf 'export WINEPREFIX=%q WINEARCH=win32 WINEDEBUG=-all\n' "$state/prefix"
     # no Mono or Gecko installer at prefix creation; a crash ends the process
     # instead of waiting in the debugger
     echo "export WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d'"
-    echo "export WINESERVER=/usr/lib/wine/wineserver64 WINELOADER=$loader"
+    printf 'export WINESERVER=%q WINELOADER=%q\n' /usr/lib/wine/wineserver64 "$loader"
     "$here/runs-32bit" || prepare_emulation
   } >"$state/env.sh"
   if [ -n "${BENCH_DISPLAY:-}" ]; then
-    echo "export DISPLAY=$BENCH_DISPLAY" >>"$state/env.sh"
+    printf 'export DISPLAY=%q\n' "$BENCH_DISPLAY" >>"$state/env.sh"
   else
     local d
     d=$(free_display)
