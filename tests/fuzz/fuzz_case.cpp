@@ -20,6 +20,7 @@
 #include "picture_files.h"
 #include "plugin_host.h"
 #include "process_usage.h"
+#include "engine_state.h"
 #include "tests/image_library/pictora_host.h"
 
 static const int CASE_GROWTH = 64;
@@ -32,7 +33,6 @@ static const DWORD ENGINE_ANSWER_MS = 20000;      // a command not answered by t
 static const size_t COMMAND_LIMIT = 4096;         // bytes of a command case sent
 static const unsigned short HOSTILE_X87 = 0x0372; // invalid, zero-divide, overflow unmasked
 static const unsigned int HOSTILE_MXCSR = 0x1900;
-static const int EXTRA_SWITCHES = 12; // the engine's plug-in loads carried out
 
 static std::vector<unsigned char> ReadFileBytes(const char *path)
 {
@@ -159,20 +159,20 @@ static int Spectrum(const char *file)
     return result;
 }
 
-struct Engine {
+struct EngineProcess {
     PROCESS_INFORMATION process;
     HWND window;
 };
 
-static bool EngineAlive(const Engine &e)
+static bool EngineAlive(const EngineProcess &e)
 {
     return WaitForSingleObject(e.process.hProcess, 0) == WAIT_TIMEOUT;
 }
 
 // Starts the staged engine with no plug-in (the bare plug-in folder).
-static bool StartEngine(Engine &e)
+static bool StartEngine(EngineProcess &e)
 {
-    e = Engine();
+    e = EngineProcess();
     std::string program = StagePath("Orvane.exe");
     std::string line = "\"" + program + "\" " + StagePath("VumoPlugin\\");
     std::vector<char> buffer(line.begin(), line.end());
@@ -194,7 +194,7 @@ static bool StartEngine(Engine &e)
             // command line's plug-in once, on its own time: memory is read
             // only after that
             for (DWORD since = GetTickCount(); GetTickCount() - since < ENGINE_ANSWER_MS; Sleep(1))
-                if (GetWindowLongA(w, EXTRA_SWITCHES) > 0) return true;
+                if (GetWindowLongA(w, ENGINE_EXTRA_SWITCHES) > 0) return true;
             return false;
         }
     }
@@ -203,7 +203,7 @@ static bool StartEngine(Engine &e)
 
 // 0 answered, CASE_ENGINE_CRASH gone (its window destroyed or its process
 // ended), CASE_HANG no answer in time.
-static int SendToEngine(const Engine &e, const char *text)
+static int SendToEngine(const EngineProcess &e, const char *text)
 {
     if (!EngineAlive(e)) return CASE_ENGINE_CRASH;
     DWORD_PTR result = 0;
@@ -220,7 +220,7 @@ static int SendToEngine(const Engine &e, const char *text)
 
 // Ends the engine with "DESTROY"; a process that ends with a code other than
 // 0 (or was gone already with one) crashed.
-static int EndEngine(Engine &e, int verdict)
+static int EndEngine(EngineProcess &e, int verdict)
 {
     if (verdict == 0 && EngineAlive(e)) verdict = SendToEngine(e, "DESTROY");
     if (EngineAlive(e) && WaitForSingleObject(e.process.hProcess, ENGINE_ANSWER_MS) != WAIT_OBJECT_0) {
@@ -242,11 +242,7 @@ static int EndEngine(Engine &e, int verdict)
 // The engine answers "PLAY," and "STOP" at once and carries them out on its
 // player thread; its counters in the window's extra bytes tell when it has,
 // so that memory is never read while a piece is being opened or closed.
-static const int EXTRA_PLAYING = 16; // 1 while a piece is heard
-static const int EXTRA_ENDED = 20;   // pieces that ended (a file that is no music at once)
-static const int EXTRA_STARTED = 24; // pieces opened
-
-static int WaitForEngine(const Engine &e, int (*done)(HWND, LONG, LONG), LONG started, LONG ended)
+static int WaitForEngine(const EngineProcess &e, int (*done)(HWND, LONG, LONG), LONG started, LONG ended)
 {
     for (DWORD start = GetTickCount(); GetTickCount() - start < ENGINE_ANSWER_MS; Sleep(1)) {
         if (!EngineAlive(e)) return CASE_ENGINE_CRASH;
@@ -257,19 +253,21 @@ static int WaitForEngine(const Engine &e, int (*done)(HWND, LONG, LONG), LONG st
 
 static int PieceTakenUp(HWND w, LONG started, LONG ended)
 {
-    return GetWindowLongA(w, EXTRA_STARTED) != started || GetWindowLongA(w, EXTRA_ENDED) != ended;
+    return GetWindowLongA(w, ENGINE_EXTRA_STARTED) != started ||
+           GetWindowLongA(w, ENGINE_EXTRA_ENDED) != ended;
 }
 
 static int Silent(HWND w, LONG, LONG)
 {
-    return GetWindowLongA(w, EXTRA_PLAYING) == 0;
+    return GetWindowLongA(w, ENGINE_EXTRA_PLAYING) == 0;
 }
 
 // "PLAY," + path, waited for until the engine opened the piece or found it
 // no music, then "STOP", waited for until nothing plays.
-static int PlayAndStop(const Engine &e, const char *play)
+static int PlayAndStop(const EngineProcess &e, const char *play)
 {
-    LONG started = GetWindowLongA(e.window, EXTRA_STARTED), ended = GetWindowLongA(e.window, EXTRA_ENDED);
+    LONG started = GetWindowLongA(e.window, ENGINE_EXTRA_STARTED),
+         ended = GetWindowLongA(e.window, ENGINE_EXTRA_ENDED);
     int verdict = SendToEngine(e, play);
     if (verdict == 0) verdict = WaitForEngine(e, PieceTakenUp, started, ended);
     if (verdict == 0) verdict = SendToEngine(e, "STOP");
@@ -281,7 +279,7 @@ static int Music(const char *file)
 {
     char full[MAX_PATH] = {};
     GetFullPathNameA(file, MAX_PATH, full, NULL);
-    Engine e;
+    EngineProcess e;
     if (!StartEngine(e)) return EndEngine(e, CASE_ENGINE_CRASH);
     std::string play = std::string("PLAY,") + full;
     int verdict = 0;
@@ -298,7 +296,7 @@ static int Command(const char *file)
     std::vector<unsigned char> data = ReadFileBytes(file);
     if (data.size() > COMMAND_LIMIT) data.resize(COMMAND_LIMIT);
     data.push_back(0);
-    Engine e;
+    EngineProcess e;
     if (!StartEngine(e)) return EndEngine(e, CASE_ENGINE_CRASH);
     int verdict = SendToEngine(e, (const char *)data.data());
     if (verdict == CASE_ENGINE_CRASH || !IsWindow(e.window)) {

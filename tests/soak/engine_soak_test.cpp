@@ -6,14 +6,12 @@
 #include <string>
 #include <vector>
 #include "process_usage.h"
+#include "engine_state.h"
 #include "stage.h"
 
 static const int COMMANDS = 10000;
 static const int SWITCHES = 100;
 static const DWORD ANSWER_MS = 30000;
-static const int EXTRA_SWITCHES = 12; // the engine's plug-in loads carried out
-static const int EXTRA_PLAYING = 16;  // 1 while a piece is heard
-static const int EXTRA_STARTED = 24;  // pieces opened
 
 struct EngineProcess {
     PROCESS_INFORMATION process;
@@ -41,7 +39,7 @@ static bool StartEngine(EngineProcess &e, const std::string &plugin)
             // the render thread makes its OpenGL context and takes up the
             // command line's plug-in on its own time: wait for that
             for (DWORD since = GetTickCount(); GetTickCount() - since < ANSWER_MS; Sleep(1))
-                if (GetWindowLongA(w, EXTRA_SWITCHES) > 0) return true;
+                if (GetWindowLongA(w, ENGINE_EXTRA_SWITCHES) > 0) return true;
             return false;
         }
     }
@@ -62,10 +60,10 @@ static bool Send(const EngineProcess &e, const std::string &text)
 
 static bool SwitchPlugin(const EngineProcess &e, const std::string &plugin)
 {
-    LONG before = GetWindowLongA(e.window, EXTRA_SWITCHES);
+    LONG before = GetWindowLongA(e.window, ENGINE_EXTRA_SWITCHES);
     if (!Send(e, "PLUGIN," + plugin)) return false;
     for (DWORD start = GetTickCount(); GetTickCount() - start < ANSWER_MS; Sleep(1))
-        if (GetWindowLongA(e.window, EXTRA_SWITCHES) != before) return true;
+        if (GetWindowLongA(e.window, ENGINE_EXTRA_SWITCHES) != before) return true;
     return false;
 }
 
@@ -125,9 +123,9 @@ static bool WaitForExtra(const EngineProcess &e, int offset, LONG differentFrom,
 // them has been carried out, and nothing is being opened while memory is read.
 static bool Settle(const EngineProcess &e, const std::string &piece)
 {
-    LONG started = GetWindowLongA(e.window, EXTRA_STARTED);
-    return Send(e, "PLAY," + piece) && WaitForExtra(e, EXTRA_STARTED, started, 0, 0) && Send(e, "STOP") &&
-           WaitForExtra(e, EXTRA_PLAYING, 0, 0, 1);
+    LONG started = GetWindowLongA(e.window, ENGINE_EXTRA_STARTED);
+    return Send(e, "PLAY," + piece) && WaitForExtra(e, ENGINE_EXTRA_STARTED, started, 0, 0) &&
+           Send(e, "STOP") && WaitForExtra(e, ENGINE_EXTRA_PLAYING, 0, 0, 1);
 }
 
 TEST(EngineSoak, TenThousandCommandsKeepItsMemoryFlat)
