@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include "controller/controller_state.h"
+#include "top_window.h"
 
 static const char MAIN_CLASS[] = "TESSAROMAIN";
 static const char ENGINE_CLASS[] = "ORVANEHOST";
@@ -123,33 +124,6 @@ static std::string Hex(COLORREF c)
     char t[16];
     snprintf(t, sizeof t, "#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
     return t;
-}
-
-struct FindTop {
-    DWORD pid;
-    const char *cls;
-    HWND found;
-};
-
-static BOOL CALLBACK MatchTop(HWND w, LPARAM lp)
-{
-    FindTop *f = (FindTop *)lp;
-    DWORD pid = 0;
-    char cls[64] = {};
-    GetWindowThreadProcessId(w, &pid);
-    GetClassNameA(w, cls, sizeof cls);
-    if ((f->pid == 0 || pid == f->pid) && lstrcmpiA(cls, f->cls) == 0) {
-        f->found = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-static HWND TopWindowOf(DWORD pid, const char *cls)
-{
-    FindTop f = {pid, cls, NULL};
-    EnumWindows(MatchTop, (LPARAM)&f);
-    return f.found;
 }
 
 static RECT ScreenRect(HWND w)

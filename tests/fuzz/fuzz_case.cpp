@@ -20,7 +20,7 @@
 #include "picture_files.h"
 #include "plugin_host.h"
 #include "process_usage.h"
-#include "engine_state.h"
+#include "engine_process.h"
 #include "tests/image_library/pictora_host.h"
 
 static const int CASE_GROWTH = 64;
@@ -159,46 +159,10 @@ static int Spectrum(const char *file)
     return result;
 }
 
-struct EngineProcess {
-    PROCESS_INFORMATION process;
-    HWND window;
-};
-
-static bool EngineAlive(const EngineProcess &e)
-{
-    return WaitForSingleObject(e.process.hProcess, 0) == WAIT_TIMEOUT;
-}
-
 // Starts the staged engine with no plug-in (the bare plug-in folder).
 static bool StartEngine(EngineProcess &e)
 {
-    e = EngineProcess();
-    std::string program = StagePath("Orvane.exe");
-    std::string line = "\"" + program + "\" " + StagePath("VumoPlugin\\");
-    std::vector<char> buffer(line.begin(), line.end());
-    buffer.push_back(0);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    if (!CreateProcessA(program.c_str(), buffer.data(), 0, 0, FALSE, 0, 0, StagePath("").c_str(), &si,
-                        &e.process))
-        return false;
-    WaitForInputIdle(e.process.hProcess, ENGINE_ANSWER_MS);
-    for (DWORD start = GetTickCount(); GetTickCount() - start < ENGINE_ANSWER_MS && EngineAlive(e);
-         Sleep(10)) {
-        HWND w = FindWindowA("ORVANEHOST", "ORVANEHOST");
-        DWORD pid = 0;
-        if (w) GetWindowThreadProcessId(w, &pid);
-        if (w && pid == e.process.dwProcessId) {
-            e.window = w;
-            // the render thread makes its OpenGL context and takes up the
-            // command line's plug-in once, on its own time: memory is read
-            // only after that
-            for (DWORD since = GetTickCount(); GetTickCount() - since < ENGINE_ANSWER_MS; Sleep(1))
-                if (GetWindowLongA(w, ENGINE_EXTRA_SWITCHES) > 0) return true;
-            return false;
-        }
-    }
-    return false;
+    return StartEngineProcess(e, StagePath("VumoPlugin\\"), ENGINE_ANSWER_MS) != 0;
 }
 
 // 0 answered, CASE_ENGINE_CRASH gone (its window destroyed or its process

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "recording_outside.h" // SameCalls: expected beside actual
+#include "top_window.h"
 
 static const char MAIN_CLASS[] = "TESSAROMAIN";
 static const char ENGINE_WINDOW[] = "ORVANEHOST"; // class and title
@@ -185,33 +186,6 @@ static bool UninstallKeyExists()
 }
 
 // ----------------------------------------------------------- a running suite
-struct FindWindowOf {
-    DWORD pid;
-    const char *cls;
-    HWND found;
-};
-
-static BOOL CALLBACK MatchWindow(HWND w, LPARAM lp)
-{
-    FindWindowOf *f = (FindWindowOf *)lp;
-    DWORD pid = 0;
-    char cls[64] = {};
-    GetWindowThreadProcessId(w, &pid);
-    GetClassNameA(w, cls, sizeof cls);
-    if (pid == f->pid && lstrcmpiA(cls, f->cls) == 0) {
-        f->found = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-static HWND TopWindowOf(DWORD pid, const char *cls)
-{
-    FindWindowOf f = {pid, cls, 0};
-    EnumWindows(MatchWindow, (LPARAM)&f);
-    return f.found;
-}
-
 static std::string LongPath(const std::string &path)
 {
     char full[MAX_PATH] = {};

@@ -6,44 +6,16 @@
 #include <string>
 #include <vector>
 #include "process_usage.h"
-#include "engine_state.h"
+#include "engine_process.h"
 #include "stage.h"
 
 static const int COMMANDS = 10000;
 static const int SWITCHES = 100;
 static const DWORD ANSWER_MS = 30000;
 
-struct EngineProcess {
-    PROCESS_INFORMATION process;
-    HWND window;
-};
-
 static bool StartEngine(EngineProcess &e, const std::string &plugin)
 {
-    e = EngineProcess();
-    std::string program = StagePath("Orvane.exe");
-    std::string line = "\"" + program + "\" " + plugin;
-    std::vector<char> buffer(line.begin(), line.end());
-    buffer.push_back(0);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    if (!CreateProcessA(program.c_str(), buffer.data(), 0, 0, FALSE, 0, 0, StagePath("").c_str(), &si,
-                        &e.process))
-        return false;
-    for (DWORD start = GetTickCount(); GetTickCount() - start < ANSWER_MS; Sleep(10)) {
-        HWND w = FindWindowA("ORVANEHOST", "ORVANEHOST");
-        DWORD pid = 0;
-        if (w) GetWindowThreadProcessId(w, &pid);
-        if (w && pid == e.process.dwProcessId) {
-            e.window = w;
-            // the render thread makes its OpenGL context and takes up the
-            // command line's plug-in on its own time: wait for that
-            for (DWORD since = GetTickCount(); GetTickCount() - since < ANSWER_MS; Sleep(1))
-                if (GetWindowLongA(w, ENGINE_EXTRA_SWITCHES) > 0) return true;
-            return false;
-        }
-    }
-    return false;
+    return StartEngineProcess(e, plugin, ANSWER_MS) != 0;
 }
 
 static bool Send(const EngineProcess &e, const std::string &text)

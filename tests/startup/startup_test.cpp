@@ -10,6 +10,7 @@
 #include <vector>
 #include "recording_outside.h" // SameCalls: expected beside actual
 #include "stage.h"
+#include "top_window.h"
 
 static const char MAIN_CLASS[] = "TESSAROMAIN";
 static const int MAIN_WIDTH = 800, MAIN_HEIGHT = 614;
@@ -133,33 +134,6 @@ static std::string Lower(std::string s)
 {
     CharLowerBuffA(&s[0], (DWORD)s.size());
     return s;
-}
-
-struct FindWindowOf {
-    DWORD pid;
-    const char *cls;
-    HWND found;
-};
-
-static BOOL CALLBACK MatchWindow(HWND w, LPARAM lp)
-{
-    FindWindowOf *f = (FindWindowOf *)lp;
-    DWORD pid = 0;
-    char cls[64] = {};
-    GetWindowThreadProcessId(w, &pid);
-    GetClassNameA(w, cls, sizeof cls);
-    if ((f->pid == 0 || pid == f->pid) && lstrcmpiA(cls, f->cls) == 0) {
-        f->found = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-static HWND TopWindowOf(DWORD pid, const char *cls)
-{
-    FindWindowOf f = {pid, cls, 0};
-    EnumWindows(MatchWindow, (LPARAM)&f);
-    return f.found;
 }
 
 // Visible top-level windows of the watched process, sampled while tests

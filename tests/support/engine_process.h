@@ -1,0 +1,48 @@
+// The staged Orvane.exe in a process of its own, as the controller starts it,
+// for the tests that measure it from outside.
+#pragma once
+#include <windows.h>
+#include <string>
+#include <vector>
+#include "engine_state.h"
+#include "stage.h"
+
+struct EngineProcess {
+    PROCESS_INFORMATION process;
+    HWND window; // its "ORVANEHOST" window
+};
+
+inline int EngineAlive(const EngineProcess &e)
+{
+    return WaitForSingleObject(e.process.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+// Starts the engine with plugin as its command line and waits, up to boundMs
+// for each step, for its window and for its render thread to have taken up
+// that plug-in: the thread makes its OpenGL context and loads the plug-in on
+// its own time, and memory read before that would count it. 0 on failure.
+inline int StartEngineProcess(EngineProcess &e, const std::string &plugin, DWORD boundMs)
+{
+    e = EngineProcess();
+    std::string program = StagePath("Orvane.exe");
+    std::string line = "\"" + program + "\" " + plugin;
+    std::vector<char> buffer(line.begin(), line.end());
+    buffer.push_back(0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    if (!CreateProcessA(program.c_str(), buffer.data(), 0, 0, FALSE, 0, 0, StagePath("").c_str(), &si,
+                        &e.process))
+        return 0;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < boundMs && EngineAlive(e); Sleep(10)) {
+        HWND w = FindWindowA(ENGINE_WINDOW_NAME, ENGINE_WINDOW_NAME);
+        DWORD pid = 0;
+        if (w) GetWindowThreadProcessId(w, &pid);
+        if (w && pid == e.process.dwProcessId) {
+            e.window = w;
+            for (DWORD since = GetTickCount(); GetTickCount() - since < boundMs; Sleep(1))
+                if (GetWindowLongA(w, ENGINE_EXTRA_SWITCHES) > 0) return 1;
+            return 0;
+        }
+    }
+    return 0;
+}
