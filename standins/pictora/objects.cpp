@@ -2,12 +2,9 @@
 // object by its id alone. An object lives in one control; drawing a bitmap
 // under an id that exists replaces that object, wherever it was.
 #include "library.h"
+#include "pictora_state.h"
 
 #include <math.h>
-
-enum { MAX_OBJECTS = 64 };
-
-static PictureObject Objects[MAX_OBJECTS];
 
 PictureObject *FindObject(int id)
 {

@@ -8,7 +8,7 @@
 #include <commctrl.h>
 
 #include "region_window.h"
-#include "skin.h"
+#include "velvane_state.h"
 #include "velvane_exports.h"
 
 const UINT_PTR CHILD_SKIN_SUBCLASS_ID = 0x56430001;

@@ -120,16 +120,7 @@ extern "C" HWND WINAPI skClockCtrl(HWND parent, const char *image, int x, int y,
 {
     (void)flags;
     if (!IsWindow(parent)) return 0;
-    WNDCLASSEXA wc;
-    if (!GetClassInfoExA(SkinModule(), CLOCK_CLASS, &wc)) {
-        ZeroMemory(&wc, sizeof wc);
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = ClockProc;
-        wc.hInstance = SkinModule();
-        wc.hCursor = LoadCursorA(0, IDC_ARROW);
-        wc.lpszClassName = CLOCK_CLASS;
-        if (!RegisterClassExA(&wc)) return 0;
-    }
+    if (!RegisterSkinClass(CLOCK_CLASS, ClockProc, IDC_ARROW)) return 0;
     ClockWidget *c = (ClockWidget *)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof *c);
     if (!c) return 0;
     c->digitColor = FromArgb(argb1);

@@ -5,6 +5,7 @@
 // composites (Wine without a compositing manager).
 #include <windows.h>
 
+#include "common/dib_section.h"
 #include "skin.h"
 #include "velvane_exports.h"
 
@@ -23,15 +24,8 @@ static HBITMAP DarkenedScreen(const RECT *r)
 {
     int w = r->right - r->left, h = r->bottom - r->top;
     if (w <= 0 || h <= 0) return 0;
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
     void *bits = 0;
-    HBITMAP picture = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, 0, 0);
+    HBITMAP picture = CreateTopDownDib(w, h, &bits);
     if (!picture) return 0;
     HDC screen = GetDC(0);
     HDC memory = CreateCompatibleDC(screen);
@@ -81,15 +75,7 @@ extern "C" {
 int WINAPI skCreateDW(HWND window)
 {
     if (!IsWindow(window) || IsIconic(window)) return 0;
-    WNDCLASSEXA wc;
-    if (!GetClassInfoExA(SkinModule(), DIM_CLASS, &wc)) {
-        ZeroMemory(&wc, sizeof wc);
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DimProc;
-        wc.hInstance = SkinModule();
-        wc.lpszClassName = DIM_CLASS;
-        if (!RegisterClassExA(&wc)) return 0;
-    }
+    if (!RegisterSkinClass(DIM_CLASS, DimProc, 0)) return 0;
     RECT r;
     GetWindowRect(window, &r);
     HBITMAP picture = DarkenedScreen(&r);

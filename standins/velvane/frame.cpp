@@ -16,7 +16,7 @@
 
 #include "common/bounded_text.h"
 #include "region_window.h"
-#include "skin.h"
+#include "velvane_state.h"
 #include "velvane_exports.h"
 
 const UINT_PTR FRAME_SUBCLASS_ID = 0x56460001;

@@ -12,12 +12,9 @@
 #include <string.h>
 
 #include "common/bounded_text.h"
-#include "skin.h"
+#include "velvane_state.h"
 #include "velvane_exports.h"
 
-SkinValues Skin;
-
-const int SKIN_FILE_MAX = 16384;
 const int SKIN_INSET_MAX = 200;
 const char SKIN_HEADER[] = "[velvane-skin 1]";
 
@@ -179,9 +176,8 @@ static int FindSkinFile(const char *name, char *path, int cap)
     char folder[MAX_PATH] = {0};
     DWORD n = GetCurrentDirectoryA(sizeof folder, folder);
     if (n && n < sizeof folder) {
-        CopyText(path, cap, folder);
-        if (folder[n - 1] != '\\') AppendText(path, cap, "\\");
-        AppendText(path, cap, name);
+        if (folder[n - 1] != '\\') AppendText(folder, sizeof folder, "\\");
+        JoinText(path, cap, folder, name);
         if (IsFile(path)) return 1;
     }
     char module[MAX_PATH] = {0};
@@ -190,8 +186,7 @@ static int FindSkinFile(const char *name, char *path, int cap)
     char *slash = strrchr(module, '\\');
     if (!slash) return 0;
     slash[1] = 0;
-    CopyText(path, cap, module);
-    AppendText(path, cap, name);
+    JoinText(path, cap, module, name);
     return IsFile(path);
 }
 
@@ -202,10 +197,9 @@ int WINAPI skInitEngine(const char *skinFile, const char *text)
     if (!skinFile || !*skinFile) return 0;
     char path[MAX_PATH];
     if (!FindSkinFile(skinFile, path, sizeof path)) return 0;
-    static char buffer[SKIN_FILE_MAX + 1];
-    if (!ReadSkinFile(path, buffer, sizeof buffer)) return 0;
+    if (!ReadSkinFile(path, SkinFileText, sizeof SkinFileText)) return 0;
     SkinValues parsed;
-    if (!ParseSkin(&parsed, buffer)) return 0;
+    if (!ParseSkin(&parsed, SkinFileText)) return 0;
     Skin = parsed;
     return 1;
 }
@@ -216,12 +210,4 @@ int WINAPI skGetSystemMetrics(int index)
         return Skin.loaded ? Skin.insets[index - SK_INSET_LEFT] : 0;
     return GetSystemMetrics(index);
 }
-}
-
-HINSTANCE SkinModule()
-{
-    HMODULE m = 0;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       (LPCSTR)&SkinModule, &m);
-    return m;
 }

@@ -20,7 +20,7 @@
 
 #include "pictures.h"
 #include "region_window.h"
-#include "skin.h"
+#include "velvane_state.h"
 #include "velvane_exports.h"
 
 const char BUTTON_CLASS[] = "VelvaneButtonImage";
@@ -203,24 +203,11 @@ static LRESULT CALLBACK KnobProc(HWND w, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcA(w, message, wParam, lParam);
 }
 
-static int RegisterWidgetClass(const char *name, WNDPROC proc)
-{
-    WNDCLASSEXA wc;
-    if (GetClassInfoExA(SkinModule(), name, &wc)) return 1;
-    ZeroMemory(&wc, sizeof wc);
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = proc;
-    wc.hInstance = SkinModule();
-    wc.hCursor = LoadCursorA(0, IDC_HAND);
-    wc.lpszClassName = name;
-    return RegisterClassExA(&wc) != 0;
-}
-
 // A widget window of the size of one picture frame (or the fallback size).
 static HWND CreateWidget(const char *cls, WNDPROC proc, HWND parent, const char *image, int x, int y, int id,
                          int frames, int fallback)
 {
-    if (!IsWindow(parent) || !RegisterWidgetClass(cls, proc)) return 0;
+    if (!IsWindow(parent) || !RegisterSkinClass(cls, proc, IDC_HAND)) return 0;
     Widget *g = (Widget *)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof *g);
     if (!g) return 0;
     g->frames = frames < 1 ? 1 : frames;
