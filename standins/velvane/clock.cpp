@@ -96,21 +96,27 @@ static void PaintClock(HWND w, ClockWidget *c)
     EndPaint(w, &ps);
 }
 
+static void OnTimer(HWND w, UINT_PTR timer)
+{
+    if (timer == CLOCK_TIMER) InvalidateRect(w, 0, FALSE);
+}
+
+static void OnNcDestroy(HWND w, ClockWidget *c)
+{
+    KillTimer(w, CLOCK_TIMER);
+    if (c->strip) DeleteObject(c->strip);
+    SetWindowLongPtrA(w, GWLP_USERDATA, 0);
+    HeapFree(GetProcessHeap(), 0, c);
+}
+
 static LRESULT CALLBACK ClockProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
 {
     ClockWidget *c = ClockOf(w);
     if (!c) return DefWindowProcA(w, message, wParam, lParam); // before the widget is attached
     switch (message) {
     case WM_PAINT: PaintClock(w, c); return 0;
-    case WM_TIMER:
-        if (wParam == CLOCK_TIMER) InvalidateRect(w, 0, FALSE);
-        return 0;
-    case WM_NCDESTROY:
-        KillTimer(w, CLOCK_TIMER);
-        if (c->strip) DeleteObject(c->strip);
-        SetWindowLongPtrA(w, GWLP_USERDATA, 0);
-        HeapFree(GetProcessHeap(), 0, c);
-        break;
+    case WM_TIMER: OnTimer(w, (UINT_PTR)wParam); return 0;
+    case WM_NCDESTROY: OnNcDestroy(w, c); break;
     }
     return DefWindowProcA(w, message, wParam, lParam);
 }

@@ -60,13 +60,18 @@ static void OnDimPaint(HWND window)
     EndPaint(window, &ps);
 }
 
+static void OnDimNcDestroy(HWND window)
+{
+    DeleteObject((HBITMAP)RemovePropA(window, DIM_PICTURE_PROP));
+}
+
 static LRESULT CALLBACK DimProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_ERASEBKGND: return 1; // the paint covers every pixel
     case WM_PAINT: OnDimPaint(window); return 0;
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
-    case WM_NCDESTROY: DeleteObject((HBITMAP)RemovePropA(window, DIM_PICTURE_PROP)); break;
+    case WM_NCDESTROY: OnDimNcDestroy(window); break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }

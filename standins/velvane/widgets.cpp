@@ -129,74 +129,100 @@ static void OnNcDestroy(HWND w)
     HeapFree(GetProcessHeap(), 0, g);
 }
 
+static void OnButtonMouseMove(HWND w, Widget *g)
+{
+    if (g->hot) return;
+    g->hot = 1;
+    TRACKMOUSEEVENT t = {sizeof t, TME_LEAVE, w, 0};
+    TrackMouseEvent(&t);
+    InvalidateRect(w, 0, FALSE);
+}
+
+static void OnButtonMouseLeave(HWND w, Widget *g)
+{
+    g->hot = 0;
+    InvalidateRect(w, 0, FALSE);
+}
+
+static void OnButtonLButtonDown(HWND w, Widget *g)
+{
+    g->pressed = 1;
+    SetCapture(w);
+    InvalidateRect(w, 0, FALSE);
+}
+
+// A click: pressed and released over the button.
+static void OnButtonLButtonUp(HWND w, Widget *g, int x, int y)
+{
+    int was = g->pressed;
+    g->pressed = 0;
+    if (GetCapture() == w) ReleaseCapture();
+    InvalidateRect(w, 0, FALSE);
+    RECT r;
+    GetClientRect(w, &r);
+    POINT p = {x, y};
+    if (was && PtInRect(&r, p))
+        SendMessageA(GetParent(w), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(w), BN_CLICKED), (LPARAM)w);
+}
+
 static LRESULT CALLBACK ButtonProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Widget *g = WidgetOf(w);
     if (!g) return DefWindowProcA(w, message, wParam, lParam); // before the widget is attached
     switch (message) {
     case WM_PAINT: PaintWidget(w, g, 0); return 0;
-    case WM_MOUSEMOVE:
-        if (!g->hot) {
-            g->hot = 1;
-            TRACKMOUSEEVENT t = {sizeof t, TME_LEAVE, w, 0};
-            TrackMouseEvent(&t);
-            InvalidateRect(w, 0, FALSE);
-        }
-        return 0;
-    case WM_MOUSELEAVE:
-        g->hot = 0;
-        InvalidateRect(w, 0, FALSE);
-        return 0;
-    case WM_LBUTTONDOWN:
-        g->pressed = 1;
-        SetCapture(w);
-        InvalidateRect(w, 0, FALSE);
-        return 0;
-    case WM_LBUTTONUP: {
-        int was = g->pressed;
-        g->pressed = 0;
-        if (GetCapture() == w) ReleaseCapture();
-        InvalidateRect(w, 0, FALSE);
-        RECT r;
-        GetClientRect(w, &r);
-        POINT p = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        if (was && PtInRect(&r, p))
-            SendMessageA(GetParent(w), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(w), BN_CLICKED), (LPARAM)w);
-        return 0;
-    }
+    case WM_MOUSEMOVE: OnButtonMouseMove(w, g); return 0;
+    case WM_MOUSELEAVE: OnButtonMouseLeave(w, g); return 0;
+    case WM_LBUTTONDOWN: OnButtonLButtonDown(w, g); return 0;
+    case WM_LBUTTONUP: OnButtonLButtonUp(w, g, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
     case WM_NCDESTROY: OnNcDestroy(w); break;
     }
     return DefWindowProcA(w, message, wParam, lParam);
 }
 
+static void OnKnobLButtonDown(HWND w, Widget *g, int x, int y)
+{
+    g->dragX = x;
+    g->dragY = y;
+    g->dragStart = g->position;
+    g->pressed = 1;
+    SetCapture(w);
+}
+
+// Dragging up or right turns the knob forward, one degree per pixel.
+static void OnKnobMouseMove(HWND w, Widget *g, int x, int y)
+{
+    if (g->pressed) Turn(w, g, g->dragStart + (x - g->dragX) - (y - g->dragY));
+}
+
+static void OnKnobLButtonUp(HWND w, Widget *g)
+{
+    g->pressed = 0;
+    if (GetCapture() == w) ReleaseCapture();
+}
+
+static void OnKnobMouseWheel(HWND w, Widget *g, int delta)
+{
+    Turn(w, g, g->position + (delta / WHEEL_DELTA) * KNOB_WHEEL_STEP);
+}
+
+static void OnKnobKeyDown(HWND w, Widget *g, WPARAM key)
+{
+    if (key == VK_UP || key == VK_RIGHT) Turn(w, g, g->position + 1);
+    if (key == VK_DOWN || key == VK_LEFT) Turn(w, g, g->position - 1);
+}
+
 static LRESULT CALLBACK KnobProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Widget *g = WidgetOf(w);
-    if (!g) return DefWindowProcA(w, message, wParam, lParam);
+    if (!g) return DefWindowProcA(w, message, wParam, lParam); // before the widget is attached
     switch (message) {
     case WM_PAINT: PaintWidget(w, g, 1); return 0;
-    case WM_LBUTTONDOWN:
-        g->dragX = GET_X_LPARAM(lParam);
-        g->dragY = GET_Y_LPARAM(lParam);
-        g->dragStart = g->position;
-        g->pressed = 1;
-        SetCapture(w);
-        return 0;
-    case WM_MOUSEMOVE:
-        if (g->pressed)
-            Turn(w, g, g->dragStart + (GET_X_LPARAM(lParam) - g->dragX) - (GET_Y_LPARAM(lParam) - g->dragY));
-        return 0;
-    case WM_LBUTTONUP:
-        g->pressed = 0;
-        if (GetCapture() == w) ReleaseCapture();
-        return 0;
-    case WM_MOUSEWHEEL:
-        Turn(w, g, g->position + (GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA) * KNOB_WHEEL_STEP);
-        return 0;
-    case WM_KEYDOWN:
-        if (wParam == VK_UP || wParam == VK_RIGHT) Turn(w, g, g->position + 1);
-        if (wParam == VK_DOWN || wParam == VK_LEFT) Turn(w, g, g->position - 1);
-        return 0;
+    case WM_LBUTTONDOWN: OnKnobLButtonDown(w, g, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    case WM_MOUSEMOVE: OnKnobMouseMove(w, g, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    case WM_LBUTTONUP: OnKnobLButtonUp(w, g); return 0;
+    case WM_MOUSEWHEEL: OnKnobMouseWheel(w, g, GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
+    case WM_KEYDOWN: OnKnobKeyDown(w, g, wParam); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_NCDESTROY: OnNcDestroy(w); break;
     }
