@@ -1,5 +1,6 @@
-// Starting GDI+ from a library: on first need, never in DllMain, and kept
-// running for the life of the process. Each module keeps its own token.
+// Starting GDI+ once per module, each with its own token: a library on first
+// need (never in DllMain) and for the life of the process, the engine at its
+// start for its plug-ins.
 #pragma once
 #include "gdiplus_include.h"
 
