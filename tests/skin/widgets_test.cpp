@@ -94,6 +94,33 @@ TEST(Widgets, ButtonClickAndGaugeTurns)
     DestroyWindow(parent);
 }
 
+// The arrow keys turn the knob one degree, wrapping at 0, and notify; other
+// keys do nothing.
+TEST(Widgets, ArrowKeysTurnTheKnobByOneDegree)
+{
+    ASSERT_EQ(1, LoadVelvane(&W));
+    ASSERT_TRUE(SetCurrentDirectoryA(TEST_STAGE_DIR));
+    W.InitEngine("Corvel.sks", 0);
+    HWND parent = MakeParent();
+    HWND knob =
+        W.KnobGauge(parent, TEST_STAGE_DIR "/Resource/BTN_Gauge01.png", 303, 527, 0, 0, 1005, 0, 0, 1, 0);
+    ASSERT_TRUE(IsWindow(knob));
+    EXPECT_EQ(DLGC_WANTARROWS, SendMessageA(knob, WM_GETDLGCODE, 0, 0));
+
+    const WPARAM keys[] = {VK_UP, VK_RIGHT, VK_DOWN, VK_LEFT, VK_LEFT, VK_LEFT, VK_HOME, VK_SPACE, VK_RIGHT};
+    Log.clear();
+    for (WPARAM key : keys)
+        SendMessageA(knob, WM_KEYDOWN, key, 0);
+    const std::vector<Received> expected = {
+        {WM_NOTIFY, 1005, 2, knob}, {WM_NOTIFY, 1005, 3, knob}, {WM_NOTIFY, 1005, 2, knob},
+        {WM_NOTIFY, 1005, 1, knob}, {WM_NOTIFY, 1005, 0, knob}, {WM_NOTIFY, 1005, 359, knob},
+        {WM_NOTIFY, 1005, 0, knob},
+    };
+    EXPECT_EQ(expected, Log) << "expected " << Show(expected) << "\n  actual " << Show(Log);
+    EXPECT_EQ(0, W.GaugeGetPos(knob));
+    DestroyWindow(parent);
+}
+
 TEST(Widgets, DimWindowAroundADialogAndNoRegionWindow)
 {
     ASSERT_TRUE(W.CreateDW);
