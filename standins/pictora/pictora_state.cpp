@@ -3,5 +3,5 @@
 
 HINSTANCE LibraryInstance;
 ATOM ControlClass;
-PictureObject Objects[MAX_OBJECTS];
+PictureObject DrawingObjects[MAX_OBJECTS];
 ULONG_PTR GdiplusToken;

@@ -120,6 +120,7 @@ int StartRegionWindow(HWND main)
 void RegionFollowMain(HWND main)
 {
     HWND region = RegionWindowOf(main);
+    // the main window's own re-ordering is under way: not followed
     if (!region || KeepingInFront) return;
     RECT r = InnerArea(main);
     SetWindowPos(region, main, r.left, r.top, r.right - r.left, r.bottom - r.top, REGION_FOLLOW);
