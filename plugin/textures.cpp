@@ -50,8 +50,7 @@ int IsAcceptedImageType(const char *path)
     if (!dot) return 0;
     char ext[EXTENSION_SIZE] = {};
     if (strlen(dot) + 2 > sizeof ext) return 0;
-    CopyText(ext, sizeof ext, dot);
-    AppendText(ext, sizeof ext, ".");
+    JoinText(ext, sizeof ext, dot, ".");
     CharUpperA(ext);
     return strstr(ACCEPTED_TYPES, ext) != NULL;
 }
