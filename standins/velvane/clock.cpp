@@ -46,9 +46,7 @@ static void PaintClock(HWND w, ClockWidget *c)
     HDC dc = BeginPaint(w, &ps);
     RECT r;
     GetClientRect(w, &r);
-    HBRUSH panel = CreateSolidBrush(c->panelColor);
-    FillRect(dc, &r, panel);
-    DeleteObject(panel);
+    FillColor(dc, &r, c->panelColor);
     SYSTEMTIME t;
     GetLocalTime(&t);
     char text[16];

@@ -70,13 +70,6 @@ static RECT ButtonRect(HWND window, DWORD_PTR flags, int hit)
     return r;
 }
 
-static void FillColor(HDC dc, const RECT *r, COLORREF c)
-{
-    HBRUSH b = CreateSolidBrush(c);
-    FillRect(dc, r, b);
-    DeleteObject(b);
-}
-
 static void DrawGlyph(HDC dc, const RECT *b, int hit, int zoomed)
 {
     HPEN pen = CreatePen(PS_SOLID, 2, Skin.captionTextColor);

@@ -21,9 +21,7 @@ static void OnRegionEraseBackground(HWND window, HDC dc)
 {
     RECT c;
     GetClientRect(window, &c);
-    HBRUSH b = CreateSolidBrush(Skin.controlColor);
-    FillRect(dc, &c, b);
-    DeleteObject(b);
+    FillColor(dc, &c, Skin.controlColor);
 }
 
 static HWND MainOf(HWND region)

@@ -26,6 +26,9 @@ struct SkinValues {
 HINSTANCE SkinModule();
 int RegisterSkinClass(const char *name, WNDPROC proc, LPCSTR cursor);
 
+// solid_fill.cpp: fills r with one colour.
+void FillColor(HDC dc, const RECT *r, COLORREF c);
+
 // The colour key of a skinned main window: its inner area is painted in it
 // and shows what lies behind (no skin colour and hardly any picture uses it).
 const COLORREF SKIN_SEE_THROUGH = RGB(1, 0, 1);

@@ -75,9 +75,7 @@ static void PaintWidget(HWND w, Widget *g, int knob)
     GetClientRect(w, &r);
     // around the picture's shape: what lies behind a see-through window, or
     // the skin's control colour
-    HBRUSH back = CreateSolidBrush(IsSeeThrough(w) ? SKIN_SEE_THROUGH : Skin.controlColor);
-    FillRect(dc, &r, back);
-    DeleteObject(back);
+    FillColor(dc, &r, IsSeeThrough(w) ? SKIN_SEE_THROUGH : Skin.controlColor);
     if (g->picture) {
         HDC mem = CreateCompatibleDC(dc);
         HGDIOBJ old = SelectObject(mem, g->picture);
