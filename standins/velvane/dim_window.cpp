@@ -13,12 +13,6 @@ const char DIM_CLASS[] = "VelvaneDimWindow";
 const int DIM_KEEP = 145; // of 255: what is left of each colour under the dimming
 const char DIM_PICTURE_PROP[] = "VelvaneDimPicture";
 
-static int IsDimWindow(HWND w)
-{
-    char cls[32] = {0};
-    return IsWindow(w) && GetClassNameA(w, cls, sizeof cls) && lstrcmpA(cls, DIM_CLASS) == 0;
-}
-
 // The screen's pixels in r, darkened; 0 when they cannot be read.
 static HBITMAP DarkenedScreen(const RECT *r)
 {
@@ -101,7 +95,7 @@ int WINAPI skDestroyDW(int *dw)
     if (!dw) return 0;
     HWND dim = (HWND)(INT_PTR)*dw;
     *dw = 0;
-    if (!IsDimWindow(dim)) return 0;
+    if (!IsSkinWindow(dim, DIM_CLASS)) return 0;
     DestroyWindow(dim);
     return 1;
 }

@@ -21,10 +21,12 @@ struct SkinValues {
 };
 
 // window_classes.cpp: VELVANE.DLL's own module handle, the instance of its
-// window classes, and a class of it registered unless it is already; 1 when
-// the class exists. cursor is a system cursor (IDC_...) or 0 for none.
+// window classes; a class of it registered unless it is already (1 when the
+// class exists; cursor is a system cursor, IDC_..., or 0 for none); and 1 when
+// w is a window of the skin's own class of that name.
 HINSTANCE SkinModule();
 int RegisterSkinClass(const char *name, WNDPROC proc, LPCSTR cursor);
+int IsSkinWindow(HWND w, const char *name);
 
 // solid_fill.cpp: fills r with one colour.
 void FillColor(HDC dc, const RECT *r, COLORREF c);

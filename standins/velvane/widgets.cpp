@@ -256,10 +256,7 @@ static HWND CreateWidget(const char *cls, WNDPROC proc, HWND parent, const char 
 
 static Widget *KnobOf(HWND gauge)
 {
-    char cls[32] = {0};
-    if (!IsWindow(gauge) || !GetClassNameA(gauge, cls, sizeof cls) || lstrcmpA(cls, KNOB_CLASS) != 0)
-        return 0;
-    return WidgetOf(gauge);
+    return IsSkinWindow(gauge, KNOB_CLASS) ? WidgetOf(gauge) : 0;
 }
 
 extern "C" {

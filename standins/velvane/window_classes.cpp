@@ -10,6 +10,15 @@ HINSTANCE SkinModule()
     return m;
 }
 
+int IsSkinWindow(HWND w, const char *name)
+{
+    // a name alone is not enough: another module may register a class of
+    // the same name, and its windows carry no state of ours
+    char cls[64] = {0};
+    return IsWindow(w) && GetClassNameA(w, cls, sizeof cls) && lstrcmpiA(cls, name) == 0 &&
+           GetClassLongPtrA(w, GCLP_HMODULE) == (LONG_PTR)SkinModule();
+}
+
 int RegisterSkinClass(const char *name, WNDPROC proc, LPCSTR cursor)
 {
     WNDCLASSEXA wc;

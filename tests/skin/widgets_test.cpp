@@ -231,3 +231,36 @@ TEST(Widgets, OnASeeThroughWindowTheWidgetsShowWhatLiesBehindAroundTheirShapes)
     DestroyWindow(behind);
     DestroyWindow(main);
 }
+
+// A window of another module's class that bears a widget's class name is no
+// widget: the gauge and dimming calls refuse it and leave its data alone.
+TEST(Widgets, AForeignWindowNamedLikeAWidgetIsRefused)
+{
+    ASSERT_EQ(1, LoadVelvane(&W));
+    const char *const names[] = {"VelvaneKnobGauge", "VelvaneDimWindow"};
+    for (const char *name : names) {
+        WNDCLASSEXA wc = {sizeof wc};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(0);
+        wc.lpszClassName = name;
+        RegisterClassExA(&wc);
+        HWND foreign = CreateWindowExA(0, name, "foreign", WS_POPUP, 0, 0, 40, 40, 0, 0, wc.hInstance, 0);
+        ASSERT_TRUE(foreign) << name;
+        const int pattern = 0x5A5A5A5A;
+        int data[32];
+        for (int &d : data)
+            d = pattern;
+        SetWindowLongPtrA(foreign, GWLP_USERDATA, (LONG_PTR)data);
+
+        EXPECT_EQ(0, W.GaugeGetPos(foreign)) << name;
+        EXPECT_EQ(0, W.GaugeSetPos(foreign, 90, 1)) << name;
+        int dw = (int)(INT_PTR)foreign;
+        EXPECT_EQ(0, W.DestroyDW(&dw)) << name;
+        EXPECT_TRUE(IsWindow(foreign)) << name << " survived";
+        int changed = 0;
+        for (int d : data)
+            changed += d != pattern;
+        EXPECT_EQ(0, changed) << name << ": its data was written to";
+        DestroyWindow(foreign);
+    }
+}
