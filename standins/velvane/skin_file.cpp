@@ -164,21 +164,24 @@ static int IsFile(const char *path)
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Folder and name joined into path; 1 when the whole path fitted (a cut one
+// may name another file) and it names a file.
+static int IsFileIn(const char *folder, const char *name, char *path, int cap)
+{
+    return JoinText(path, cap, folder, name) == strlen(folder) + strlen(name) && IsFile(path);
+}
+
 // The skin file by its bare name: the current folder first, then the folder
 // of the program (the process's main module). A name with a folder in it is
 // taken as it is.
 static int FindSkinFile(const char *name, char *path, int cap)
 {
-    if (strpbrk(name, "\\/:")) {
-        CopyText(path, cap, name);
-        return IsFile(path);
-    }
+    if (strpbrk(name, "\\/:")) return IsFileIn("", name, path, cap);
     char folder[MAX_PATH] = {0};
     DWORD n = GetCurrentDirectoryA(sizeof folder, folder);
-    if (n && n < sizeof folder) {
+    if (n && n + 1 < sizeof folder) { // room for the separator too
         if (folder[n - 1] != '\\') AppendText(folder, sizeof folder, "\\");
-        JoinText(path, cap, folder, name);
-        if (IsFile(path)) return 1;
+        if (IsFileIn(folder, name, path, cap)) return 1;
     }
     char module[MAX_PATH] = {0};
     n = GetModuleFileNameA(0, module, sizeof module);
@@ -186,8 +189,7 @@ static int FindSkinFile(const char *name, char *path, int cap)
     char *slash = strrchr(module, '\\');
     if (!slash) return 0;
     slash[1] = 0;
-    JoinText(path, cap, module, name);
-    return IsFile(path);
+    return IsFileIn(module, name, path, cap);
 }
 
 extern "C" {
