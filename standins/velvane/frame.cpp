@@ -252,6 +252,7 @@ static LRESULT OnPaint(HWND window, DWORD_PTR flags, WPARAM wParam, LPARAM lPara
     return r;
 }
 
+// Painted again for the same reason as in OnPaint; the region window follows.
 static LRESULT OnWindowPosChanged(HWND window, DWORD_PTR flags, WPARAM wParam, LPARAM lParam)
 {
     LRESULT r = DefSubclassProc(window, WM_WINDOWPOSCHANGED, wParam, lParam);
