@@ -82,7 +82,7 @@ static int JpegSize(const unsigned char *d, size_t n, int *width, int *height)
         if (++parts > PICTURE_MAX_PARTS || n - at < 2) return 0;
         unsigned length = Be16(d + at);
         if (length < 2 || length > n - at) break;
-        bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        int frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame && !found) {
             if (length < 7) return 0;
             h = Be16(d + at + 3); // 0 would leave the size to a later marker: refused
@@ -105,16 +105,16 @@ static int BmpSize(const unsigned char *d, size_t n, int *width, int *height)
     return Accept((unsigned long)w, (unsigned long)(h < 0 ? -h : h), width, height);
 }
 
-// Skips a chain of data sub-blocks; false when the data ends first.
-static bool SkipSubBlocks(const unsigned char *d, size_t n, size_t *at)
+// Skips a chain of data sub-blocks; 0 when the data ends first.
+static int SkipSubBlocks(const unsigned char *d, size_t n, size_t *at)
 {
     while (*at < n) {
         unsigned char length = d[(*at)++];
-        if (length == 0) return true;
-        if (length > n - *at) return false;
+        if (length == 0) return 1;
+        if (length > n - *at) return 0;
         *at += length;
     }
-    return false;
+    return 0;
 }
 
 // The logical screen and every frame: the platform decodes all of them.
@@ -152,7 +152,7 @@ static int GifSize(const unsigned char *d, size_t n, int *width, int *height)
 struct TiffReader {
     const unsigned char *d;
     size_t n;
-    bool big; // "MM": big-endian
+    int big; // "MM": big-endian
 };
 static unsigned long TiffWord(const TiffReader &t, size_t at, int bytes)
 {
@@ -262,7 +262,7 @@ IStream *OpenPictureStream(const char *path)
     LARGE_INTEGER size = {};
     HGLOBAL memory = 0;
     DWORD read = 0;
-    bool whole = false;
+    int whole = 0;
     if (GetFileSizeEx(file, &size) && size.QuadPart >= 8 &&
         (unsigned long long)size.QuadPart <= PICTURE_MAX_FILE)
         memory = GlobalAlloc(GMEM_MOVEABLE, (SIZE_T)size.QuadPart);

@@ -7,6 +7,7 @@ UINT EngineNotifyMessage;
 char AudioFolder[TEXT_SIZE];
 char PluginFolder[TEXT_SIZE];
 int PictureObjectId;
+HWND DiscoveredEngine;
 int ImageFileWidth, ImageFileHeight;
 int BitmapWidth, BitmapHeight;
 float LastZoom;

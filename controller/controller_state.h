@@ -31,6 +31,7 @@ extern UINT EngineNotifyMessage;     // id of "Orvanenotification"; written by s
 extern char AudioFolder[TEXT_SIZE];  // program folder + "Audio\"; written by start-up
 extern char PluginFolder[TEXT_SIZE]; // program folder + "VumoPlugin\"; written by start-up
 extern int PictureObjectId;          // image object of the panel's picture, 0 before the first; image panel
+extern HWND DiscoveredEngine;        // engine window a discovery is announcing to, else 0; engine link
 
 // Image panel (written by LoadPicture and ApplyZoom only).
 extern int ImageFileWidth, ImageFileHeight; // picture file size, every load attempt

@@ -14,12 +14,6 @@ static const char ENGINE_PROPERTY[] = "WPHANDLE";
 // and this end keeps "WP" from finding "WPHANDLE".
 static const char PROPERTY_END[] = "|";
 
-// The window a discovery is announcing to, while it runs. When the property
-// list cannot hold the handle, the docking and the "PARENT," command of that
-// discovery reach the window just found instead of searching again (which
-// would discover it again, without end).
-static HWND DiscoveredEngine;
-
 static void PropertyKey(const char *name, char *key, size_t size)
 {
     JoinText(key, size, name, PROPERTY_END);
@@ -63,6 +57,9 @@ HWND FindEngineWindow()
     engine = FindWindowA(ENGINE_WINDOW_NAME, ENGINE_WINDOW_NAME);
     if (!engine) return 0;
     SetProperty(ENGINE_PROPERTY, (LONG_PTR)engine);
+    // When the property list cannot hold the handle, the docking and the
+    // "PARENT," command of this discovery reach the window just found instead
+    // of searching again (which would discover it again, without end).
     DiscoveredEngine = engine;
     DockEngineWindow();
     SendParent();

@@ -44,10 +44,8 @@ FolderAndFile SplitPath(const char *path)
     const char *slash = strrchr(path, '\\');
     size_t b = slash ? (size_t)(slash - path) + 1 : 0;
     if (b > 0) CopyText(r.folder, b + 1 < sizeof r.folder ? b + 1 : sizeof r.folder, path);
-    if (r.folder[0] == 0 || strcmp(r.folder, current.drive) == 0) {
-        CopyText(r.folder, sizeof r.folder, current.drive);
-        AppendText(r.folder, sizeof r.folder, current.folder);
-    }
+    if (r.folder[0] == 0 || strcmp(r.folder, current.drive) == 0)
+        JoinText(r.folder, sizeof r.folder, current.drive, current.folder);
     if (b > 0)
         CopyText(r.file, sizeof r.file, path + b);
     else {

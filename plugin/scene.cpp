@@ -119,9 +119,9 @@ void DrawFrame(const PluginRecord *record)
 
     float levels[BAND_VALUES];
     ReadBandLevels(record, levels);
-    bool silent = true;
+    int silent = 1;
     for (int k = 0; k < BAND_VALUES; ++k)
-        if (levels[k] != 0) silent = false;
+        if (levels[k] != 0) silent = 0;
     if (silent) Rotation = 0;
 
     glBindTexture(GL_TEXTURE_2D, TextureSlotCount ? TextureSlots[0].texture : 0);

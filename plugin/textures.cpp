@@ -44,21 +44,20 @@ TextureFit FitTexture(int w, int h)
     return f;
 }
 
-bool IsAcceptedImageType(const char *path)
+int IsAcceptedImageType(const char *path)
 {
     const char *dot = strrchr(path, '.');
-    if (!dot) return false;
+    if (!dot) return 0;
     char ext[EXTENSION_SIZE] = {};
-    if (strlen(dot) + 2 > sizeof ext) return false;
-    CopyText(ext, sizeof ext, dot);
-    AppendText(ext, sizeof ext, ".");
+    if (strlen(dot) + 2 > sizeof ext) return 0;
+    JoinText(ext, sizeof ext, dot, ".");
     CharUpperA(ext);
     return strstr(ACCEPTED_TYPES, ext) != NULL;
 }
 
 // Draws the picture scaled into a zeroed DIB section and reads it back into
-// pixels, which holds fit.width x fit.height x 4 bytes.
-static bool DrawIntoPixels(GpImage *image, UINT w, UINT h, const TextureFit &fit, unsigned char *pixels)
+// pixels, which holds fit.width x fit.height x 4 bytes; 1 when it was drawn.
+static int DrawIntoPixels(GpImage *image, UINT w, UINT h, const TextureFit &fit, unsigned char *pixels)
 {
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -68,7 +67,7 @@ static bool DrawIntoPixels(GpImage *image, UINT w, UINT h, const TextureFit &fit
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
 
-    bool ok = false;
+    int ok = 0;
     HDC ic = CreateICA("DISPLAY", NULL, NULL, NULL);
     HDC memory = CreateCompatibleDC(ic);
     void *bits = NULL;
@@ -88,7 +87,7 @@ static bool DrawIntoPixels(GpImage *image, UINT w, UINT h, const TextureFit &fit
                         pixels[i] = pixels[i + 2];
                         pixels[i + 2] = blue;
                     }
-                    ok = true;
+                    ok = 1;
                 }
             }
             GdipDeleteGraphics(graphics);
@@ -129,7 +128,7 @@ int LoadImagePixels(const char *path, int *width, int *height, unsigned char **p
     // the ladder holds sizes to 4096, so the byte count fits in a size_t;
     // an allocation that fails loads nothing
     if (fit.width > 0 && fit.height > 0) *pixels = (unsigned char *)calloc((size_t)fit.width * fit.height, 4);
-    if (*pixels) ok = DrawIntoPixels(image, w, h, fit, *pixels) ? 1 : 0;
+    if (*pixels) ok = DrawIntoPixels(image, w, h, fit, *pixels);
     if (!ok) {
         free(*pixels);
         *pixels = NULL;
@@ -139,16 +138,16 @@ int LoadImagePixels(const char *path, int *width, int *height, unsigned char **p
     return ok;
 }
 
-static void CollectNames(int first, int count, GLuint *names, bool *any)
+static void CollectNames(int first, int count, GLuint *names, int *any)
 {
-    *any = false;
+    *any = 0;
     for (int k = 0; k < count; ++k) {
         names[k] = TextureSlots[first - 1 + k].texture;
-        if (names[k]) *any = true;
+        if (names[k]) *any = 1;
     }
 }
 
-static bool ValidSlots(int first, int count)
+static int ValidSlots(int first, int count)
 {
     return count > 0 && first >= 1 && first - 1 + count <= TextureSlotCount;
 }
@@ -157,7 +156,7 @@ void ReleaseTextures(int first, int count)
 {
     if (!ValidSlots(first, count)) return;
     GLuint names[TEXTURE_SLOT_COUNT];
-    bool any;
+    int any;
     CollectNames(first, count, names, &any);
     if (any) glDeleteTextures(count, names);
     // a deleted name may be handed out again to the host: forget it, so that

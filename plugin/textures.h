@@ -15,5 +15,5 @@ void ReleaseTextures(int first, int count);
 int LoadImagePixels(const char *path, int *width, int *height, unsigned char **pixels);
 // Texture size and placement for a picture of w x h pixels.
 TextureFit FitTexture(int w, int h);
-// True when the extension (".png", ".JPEG" ...) names a picture type we decode.
-bool IsAcceptedImageType(const char *path);
+// 1 when the extension (".png", ".JPEG" ...) names a picture type we decode.
+int IsAcceptedImageType(const char *path);

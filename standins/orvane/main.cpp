@@ -2,7 +2,7 @@
 // plug-in's full path (unquoted, spaces allowed) as its command line.
 #include "engine_state.h"
 #include "common/bounded_text.h"
-#include "common/gdiplus_include.h"
+#include "common/gdiplus_start.h"
 
 EngineState Engine;
 
@@ -57,8 +57,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     Engine.renderWake = CreateEventA(0, FALSE, FALSE, 0);
     Engine.playerWake = CreateEventA(0, FALSE, FALSE, 0);
     // plug-ins decode their pictures with GDI+ and expect the host to run it
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&Engine.gdiplusToken, &input, 0);
+    StartGdiplusOnce(&Engine.gdiplusToken);
     if (Engine.renderWake && Engine.playerWake && CreateEngineWindow(instance)) {
         char path[ENGINE_PATH_SIZE];
         ReadPluginPath(path, sizeof path);

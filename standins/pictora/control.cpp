@@ -2,11 +2,9 @@
 // global class, so a caller can create it with its own instance handle. The
 // procedure only dispatches; each message has its handler.
 #include "library.h"
+#include "pictora_state.h"
 
 #include <windowsx.h>
-
-static HINSTANCE LibraryInstance;
-static ATOM ControlClass;
 
 ControlState *StateOf(HWND control)
 {

@@ -1,7 +1,7 @@
 // The aspect-kept fit of a picture in a box: centred, never enlarged. Every
 // real-to-integer step rounds to the nearest integer, halves to even.
 #include "library.h"
-#include "../../common/round_half_even.h"
+#include "common/round_half_even.h"
 
 void FitInBox(int width, int height, int boxWidth, int boxHeight, int *x, int *y, int *fitWidth,
               int *fitHeight)

@@ -53,11 +53,10 @@ void MoveObject(PictureObject *o, int dx, int dy);
 void ReleaseObjectsOf(HWND control);
 
 // painting.cpp
-int StartGdiplus();
 void PaintControl(HWND control, HDC target);
 
-// pictures.cpp: a 32-bit top-down DIB section of the library's form.
-HBITMAP CreatePictureDib(int width, int height, void **bits);
+// pictures.cpp: a bitmap taken over in the library's form, a 32-bit top-down
+// DIB section (common/dib_section.h).
 HBITMAP AdoptBitmap(HBITMAP bitmap, void **bits, int *width, int *height);
 
 // fit.cpp

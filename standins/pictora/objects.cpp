@@ -2,18 +2,15 @@
 // object by its id alone. An object lives in one control; drawing a bitmap
 // under an id that exists replaces that object, wherever it was.
 #include "library.h"
+#include "pictora_state.h"
 
 #include <math.h>
-
-enum { MAX_OBJECTS = 64 };
-
-static PictureObject Objects[MAX_OBJECTS];
 
 PictureObject *FindObject(int id)
 {
     if (id == 0) return 0;
     for (int i = 0; i < MAX_OBJECTS; ++i)
-        if (Objects[i].id == id) return &Objects[i];
+        if (DrawingObjects[i].id == id) return &DrawingObjects[i];
     return 0;
 }
 
@@ -21,7 +18,7 @@ PictureObject *NextObjectOf(HWND control, PictureObject *after)
 {
     PictureObject *next = 0;
     for (int i = 0; i < MAX_OBJECTS; ++i) {
-        PictureObject *o = &Objects[i];
+        PictureObject *o = &DrawingObjects[i];
         if (!o->id || o->parent != control) continue;
         if (after && o->id <= after->id) continue;
         if (!next || o->id < next->id) next = o;
@@ -32,9 +29,9 @@ PictureObject *NextObjectOf(HWND control, PictureObject *after)
 void ReleaseObjectsOf(HWND control)
 {
     for (int i = 0; i < MAX_OBJECTS; ++i)
-        if (Objects[i].id && Objects[i].parent == control) {
-            DeleteObject(Objects[i].bitmap);
-            Objects[i] = PictureObject();
+        if (DrawingObjects[i].id && DrawingObjects[i].parent == control) {
+            DeleteObject(DrawingObjects[i].bitmap);
+            DrawingObjects[i] = PictureObject();
         }
 }
 
@@ -76,7 +73,7 @@ void FollowResize(HWND control, int dw, int dh)
 static PictureObject *FreeSlot()
 {
     for (int i = 0; i < MAX_OBJECTS; ++i)
-        if (!Objects[i].id) return &Objects[i];
+        if (!DrawingObjects[i].id) return &DrawingObjects[i];
     return 0;
 }
 

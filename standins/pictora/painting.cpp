@@ -2,23 +2,11 @@
 // then every visible object in ascending id order (scaled and turned about
 // its centre, with its alpha), then the crop rectangle, in one blit.
 #include "library.h"
-
-#include <objidl.h>
-
-#include <gdiplus.h>
+#include "pictora_state.h"
+#include "common/dib_section.h"
+#include "common/gdiplus_start.h"
 
 using namespace Gdiplus;
-
-static ULONG_PTR GdiplusToken;
-
-// GDI+ is started on first need, never in DllMain, and stays started for the
-// life of the process.
-int StartGdiplus()
-{
-    if (GdiplusToken) return 1;
-    GdiplusStartupInput input;
-    return GdiplusStartup(&GdiplusToken, &input, 0) == Ok;
-}
 
 enum { CHECKER_CELL = 12 };
 
@@ -130,9 +118,9 @@ void PaintControl(HWND control, HDC target)
     RECT client = {};
     GetClientRect(control, &client);
     int width = client.right, height = client.bottom;
-    if (!s || width <= 0 || height <= 0 || !StartGdiplus()) return;
+    if (!s || width <= 0 || height <= 0 || !StartGdiplusOnce(&GdiplusToken)) return;
     void *bits = 0;
-    HBITMAP buffer = CreatePictureDib(width, height, &bits);
+    HBITMAP buffer = CreateTopDownDib(width, height, &bits);
     if (!buffer) return;
     GdiFlush();
     GpBitmap *canvas = 0;

@@ -2,29 +2,12 @@
 // first, into a 32-bit top-down DIB section that keeps the picture's alpha
 // (straight, not premultiplied).
 #include "library.h"
+#include "pictora_state.h"
+#include "common/dib_section.h"
+#include "common/gdiplus_start.h"
 #include "common/picture_file.h"
 
-#include <objidl.h>
-
-#include <gdiplus.h>
-
 using namespace Gdiplus;
-
-HBITMAP CreatePictureDib(int width, int height, void **bits)
-{
-    *bits = 0;
-    if (width <= 0 || height <= 0) return 0;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height; // top-down: row 0 first, as GDI+ lays rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    HBITMAP dib = CreateDIBSection(0, &info, DIB_RGB_COLORS, bits, 0, 0);
-    if (!dib) *bits = 0;
-    return dib;
-}
 
 // An opened picture: the decoded bitmap and the memory stream it reads from,
 // which must outlive it.
@@ -46,7 +29,7 @@ static OpenedPicture OpenPicture(const char *path, int *width, int *height)
 {
     *width = *height = 0;
     OpenedPicture p = {};
-    if (!path || !*path || !StartGdiplus()) return p;
+    if (!path || !*path || !StartGdiplusOnce(&GdiplusToken)) return p;
     p.file = OpenPictureStream(path);
     if (!p.file) return p;
     UINT w = 0, h = 0;
@@ -67,7 +50,7 @@ static OpenedPicture OpenPicture(const char *path, int *width, int *height)
 static HBITMAP DecodePicture(GpBitmap *picture, int ownWidth, int ownHeight, int width, int height)
 {
     void *bits = 0;
-    HBITMAP dib = CreatePictureDib(width, height, &bits);
+    HBITMAP dib = CreateTopDownDib(width, height, &bits);
     if (!dib) return 0;
     GdiFlush();
     int done = 0;
@@ -122,15 +105,9 @@ HBITMAP AdoptBitmap(HBITMAP bitmap, void **bits, int *width, int *height)
     if (!GetObjectA(bitmap, sizeof bm, &bm)) return 0;
     int w = bm.bmWidth, h = bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight;
     void *copyBits = 0;
-    HBITMAP copy = CreatePictureDib(w, h, &copyBits);
+    HBITMAP copy = CreateTopDownDib(w, h, &copyBits);
     if (!copy) return 0;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = TopDownDibInfo(w, h);
     HDC dc = GetDC(0);
     int rows = GetDIBits(dc, bitmap, 0, h, copyBits, &info, DIB_RGB_COLORS);
     ReleaseDC(0, dc);

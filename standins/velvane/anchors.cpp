@@ -84,29 +84,42 @@ static BOOL CALLBACK PlaceChild(HWND child, LPARAM lParam)
     return TRUE;
 }
 
+// Re-places the anchored children (not while minimised).
+static void OnParentSize(HWND window, UINT kind, int width, int height)
+{
+    if (kind == SIZE_MINIMIZED) return;
+    RECT client = {0, 0, width, height};
+    EnumChildWindows(window, PlaceChild, (LPARAM)&client);
+}
+
 static LRESULT CALLBACK AnchorParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                          DWORD_PTR data)
 {
     (void)id;
     (void)data;
-    if (message == WM_SIZE && wParam != SIZE_MINIMIZED) {
-        RECT client = {0, 0, (short)LOWORD(lParam), (short)HIWORD(lParam)};
-        EnumChildWindows(window, PlaceChild, (LPARAM)&client);
+    switch (message) {
+    case WM_SIZE: OnParentSize(window, (UINT)wParam, (short)LOWORD(lParam), (short)HIWORD(lParam)); break;
+    case WM_NCDESTROY: RemoveWindowSubclass(window, AnchorParentProc, ANCHOR_SUBCLASS_ID); break;
     }
-    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, AnchorParentProc, ANCHOR_SUBCLASS_ID);
     return DefSubclassProc(window, message, wParam, lParam);
 }
 
+static LRESULT CALLBACK AnchorChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                        DWORD_PTR data);
+
 // Frees a control's record when the control goes.
+static void OnChildNcDestroy(HWND window)
+{
+    HeapFree(GetProcessHeap(), 0, RemovePropA(window, ANCHOR_PROP));
+    RemoveWindowSubclass(window, AnchorChildProc, ANCHOR_SUBCLASS_ID);
+}
+
 static LRESULT CALLBACK AnchorChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                         DWORD_PTR data)
 {
     (void)id;
     (void)data;
-    if (message == WM_NCDESTROY) {
-        HeapFree(GetProcessHeap(), 0, RemovePropA(window, ANCHOR_PROP));
-        RemoveWindowSubclass(window, AnchorChildProc, ANCHOR_SUBCLASS_ID);
-    }
+    if (message == WM_NCDESTROY) OnChildNcDestroy(window);
     return DefSubclassProc(window, message, wParam, lParam);
 }
 

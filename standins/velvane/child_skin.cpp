@@ -8,7 +8,7 @@
 #include <commctrl.h>
 
 #include "region_window.h"
-#include "skin.h"
+#include "velvane_state.h"
 #include "velvane_exports.h"
 
 const UINT_PTR CHILD_SKIN_SUBCLASS_ID = 0x56430001;
@@ -84,6 +84,29 @@ static LRESULT OnCtlColor(HWND parent, BorderSet *b, WPARAM wParam, LPARAM lPara
     return (LRESULT)b->controlBrush;
 }
 
+// Borders are painted over what the parent's own painting left.
+static LRESULT OnPaint(HWND w, BorderSet *b, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT r = DefSubclassProc(w, WM_PAINT, wParam, lParam);
+    if (b) PaintBorders(w, b);
+    return r;
+}
+
+static LRESULT CALLBACK ChildSkinParentProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                            DWORD_PTR data);
+
+static void OnNcDestroy(HWND w, BorderSet *b)
+{
+    RemovePropA(w, BORDERS_PROP);
+    if (b) {
+        if (b->controlBrush) DeleteObject(b->controlBrush);
+        if (b->seeThroughBrush) DeleteObject(b->seeThroughBrush);
+        if (b->labelFont) DeleteObject(b->labelFont);
+        HeapFree(GetProcessHeap(), 0, b);
+    }
+    RemoveWindowSubclass(w, ChildSkinParentProc, CHILD_SKIN_SUBCLASS_ID);
+}
+
 static LRESULT CALLBACK ChildSkinParentProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                             DWORD_PTR data)
 {
@@ -97,22 +120,9 @@ static LRESULT CALLBACK ChildSkinParentProc(HWND w, UINT message, WPARAM wParam,
     case WM_CTLCOLORLISTBOX:
         if (b && IsSkinnedChild((HWND)lParam)) return OnCtlColor(w, b, wParam, lParam);
         break;
-    case WM_PAINT: {
-        LRESULT r = DefSubclassProc(w, message, wParam, lParam);
-        if (b) PaintBorders(w, b);
-        return r;
-    }
+    case WM_PAINT: return OnPaint(w, b, wParam, lParam);
     case WM_SIZE: InvalidateRect(w, 0, TRUE); break;
-    case WM_NCDESTROY:
-        RemovePropA(w, BORDERS_PROP);
-        if (b) {
-            if (b->controlBrush) DeleteObject(b->controlBrush);
-            if (b->seeThroughBrush) DeleteObject(b->seeThroughBrush);
-            if (b->labelFont) DeleteObject(b->labelFont);
-            HeapFree(GetProcessHeap(), 0, b);
-        }
-        RemoveWindowSubclass(w, ChildSkinParentProc, CHILD_SKIN_SUBCLASS_ID);
-        break;
+    case WM_NCDESTROY: OnNcDestroy(w, b); break;
     }
     return DefSubclassProc(w, message, wParam, lParam);
 }

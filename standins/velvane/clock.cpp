@@ -46,9 +46,7 @@ static void PaintClock(HWND w, ClockWidget *c)
     HDC dc = BeginPaint(w, &ps);
     RECT r;
     GetClientRect(w, &r);
-    HBRUSH panel = CreateSolidBrush(c->panelColor);
-    FillRect(dc, &r, panel);
-    DeleteObject(panel);
+    FillColor(dc, &r, c->panelColor);
     SYSTEMTIME t;
     GetLocalTime(&t);
     char text[16];
@@ -96,21 +94,27 @@ static void PaintClock(HWND w, ClockWidget *c)
     EndPaint(w, &ps);
 }
 
+static void OnTimer(HWND w, UINT_PTR timer)
+{
+    if (timer == CLOCK_TIMER) InvalidateRect(w, 0, FALSE);
+}
+
+static void OnNcDestroy(HWND w, ClockWidget *c)
+{
+    KillTimer(w, CLOCK_TIMER);
+    if (c->strip) DeleteObject(c->strip);
+    SetWindowLongPtrA(w, GWLP_USERDATA, 0);
+    HeapFree(GetProcessHeap(), 0, c);
+}
+
 static LRESULT CALLBACK ClockProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
 {
     ClockWidget *c = ClockOf(w);
     if (!c) return DefWindowProcA(w, message, wParam, lParam); // before the widget is attached
     switch (message) {
     case WM_PAINT: PaintClock(w, c); return 0;
-    case WM_TIMER:
-        if (wParam == CLOCK_TIMER) InvalidateRect(w, 0, FALSE);
-        return 0;
-    case WM_NCDESTROY:
-        KillTimer(w, CLOCK_TIMER);
-        if (c->strip) DeleteObject(c->strip);
-        SetWindowLongPtrA(w, GWLP_USERDATA, 0);
-        HeapFree(GetProcessHeap(), 0, c);
-        break;
+    case WM_TIMER: OnTimer(w, (UINT_PTR)wParam); return 0;
+    case WM_NCDESTROY: OnNcDestroy(w, c); break;
     }
     return DefWindowProcA(w, message, wParam, lParam);
 }
@@ -120,16 +124,7 @@ extern "C" HWND WINAPI skClockCtrl(HWND parent, const char *image, int x, int y,
 {
     (void)flags;
     if (!IsWindow(parent)) return 0;
-    WNDCLASSEXA wc;
-    if (!GetClassInfoExA(SkinModule(), CLOCK_CLASS, &wc)) {
-        ZeroMemory(&wc, sizeof wc);
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = ClockProc;
-        wc.hInstance = SkinModule();
-        wc.hCursor = LoadCursorA(0, IDC_ARROW);
-        wc.lpszClassName = CLOCK_CLASS;
-        if (!RegisterClassExA(&wc)) return 0;
-    }
+    if (!RegisterSkinClass(CLOCK_CLASS, ClockProc, IDC_ARROW)) return 0;
     ClockWidget *c = (ClockWidget *)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof *c);
     if (!c) return 0;
     c->digitColor = FromArgb(argb1);

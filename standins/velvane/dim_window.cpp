@@ -5,6 +5,7 @@
 // composites (Wine without a compositing manager).
 #include <windows.h>
 
+#include "common/dib_section.h"
 #include "skin.h"
 #include "velvane_exports.h"
 
@@ -12,26 +13,13 @@ const char DIM_CLASS[] = "VelvaneDimWindow";
 const int DIM_KEEP = 145; // of 255: what is left of each colour under the dimming
 const char DIM_PICTURE_PROP[] = "VelvaneDimPicture";
 
-static int IsDimWindow(HWND w)
-{
-    char cls[32] = {0};
-    return IsWindow(w) && GetClassNameA(w, cls, sizeof cls) && lstrcmpA(cls, DIM_CLASS) == 0;
-}
-
 // The screen's pixels in r, darkened; 0 when they cannot be read.
 static HBITMAP DarkenedScreen(const RECT *r)
 {
     int w = r->right - r->left, h = r->bottom - r->top;
     if (w <= 0 || h <= 0) return 0;
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
     void *bits = 0;
-    HBITMAP picture = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, 0, 0);
+    HBITMAP picture = CreateTopDownDib(w, h, &bits);
     if (!picture) return 0;
     HDC screen = GetDC(0);
     HDC memory = CreateCompatibleDC(screen);
@@ -66,13 +54,18 @@ static void OnDimPaint(HWND window)
     EndPaint(window, &ps);
 }
 
+static void OnDimNcDestroy(HWND window)
+{
+    DeleteObject((HBITMAP)RemovePropA(window, DIM_PICTURE_PROP));
+}
+
 static LRESULT CALLBACK DimProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_ERASEBKGND: return 1; // the paint covers every pixel
     case WM_PAINT: OnDimPaint(window); return 0;
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
-    case WM_NCDESTROY: DeleteObject((HBITMAP)RemovePropA(window, DIM_PICTURE_PROP)); break;
+    case WM_NCDESTROY: OnDimNcDestroy(window); break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -81,15 +74,7 @@ extern "C" {
 int WINAPI skCreateDW(HWND window)
 {
     if (!IsWindow(window) || IsIconic(window)) return 0;
-    WNDCLASSEXA wc;
-    if (!GetClassInfoExA(SkinModule(), DIM_CLASS, &wc)) {
-        ZeroMemory(&wc, sizeof wc);
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DimProc;
-        wc.hInstance = SkinModule();
-        wc.lpszClassName = DIM_CLASS;
-        if (!RegisterClassExA(&wc)) return 0;
-    }
+    if (!RegisterSkinClass(DIM_CLASS, DimProc, 0)) return 0;
     RECT r;
     GetWindowRect(window, &r);
     HBITMAP picture = DarkenedScreen(&r);
@@ -110,7 +95,7 @@ int WINAPI skDestroyDW(int *dw)
     if (!dw) return 0;
     HWND dim = (HWND)(INT_PTR)*dw;
     *dw = 0;
-    if (!IsDimWindow(dim)) return 0;
+    if (!IsSkinWindow(dim, DIM_CLASS)) return 0;
     DestroyWindow(dim);
     return 1;
 }

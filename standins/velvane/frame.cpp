@@ -16,7 +16,7 @@
 
 #include "common/bounded_text.h"
 #include "region_window.h"
-#include "skin.h"
+#include "velvane_state.h"
 #include "velvane_exports.h"
 
 const UINT_PTR FRAME_SUBCLASS_ID = 0x56460001;
@@ -68,13 +68,6 @@ static RECT ButtonRect(HWND window, DWORD_PTR flags, int hit)
         right -= FRAME_BUTTON_WIDTH + FRAME_BUTTON_GAP;
     }
     return r;
-}
-
-static void FillColor(HDC dc, const RECT *r, COLORREF c)
-{
-    HBRUSH b = CreateSolidBrush(c);
-    FillRect(dc, r, b);
-    DeleteObject(b);
 }
 
 static void DrawGlyph(HDC dc, const RECT *b, int hit, int zoomed)
@@ -215,6 +208,89 @@ static void OnWindowPosChanging(HWND window, WINDOWPOS *pos)
     pos->y = FRAME_MINIMISED_AT;
 }
 
+static LRESULT OnSetText(HWND window, DWORD_PTR flags, WPARAM wParam, LPARAM lParam)
+{
+    // Default handling would draw the platform's caption over ours.
+    LRESULT r = DefWindowProcA(window, WM_SETTEXT, wParam, lParam);
+    PaintFrame(window, flags);
+    return r;
+}
+
+// 1 when the press fell on a caption button, which then shows pressed.
+static int OnNcLButtonDown(HWND window, DWORD_PTR flags, WPARAM hit)
+{
+    if (!IsButtonHit(hit)) return 0;
+    SetPropA(window, FRAME_PRESSED_PROP, (HANDLE)(INT_PTR)hit);
+    PaintFrame(window, flags);
+    return 1;
+}
+
+// 1 when the release ends a button press or falls on a button; the button
+// acts when it was pressed and released over itself.
+static int OnNcLButtonUp(HWND window, DWORD_PTR flags, WPARAM hit)
+{
+    int pressed = (int)(INT_PTR)RemovePropA(window, FRAME_PRESSED_PROP);
+    if (!IsButtonHit(hit) && !pressed) return 0;
+    PaintFrame(window, flags);
+    if (pressed && (WPARAM)pressed == hit) RunButton(window, pressed);
+    return 1;
+}
+
+// 1 when a double click on the caption maximised or restored the window.
+static int OnNcLButtonDblClk(HWND window, DWORD_PTR flags, WPARAM hit)
+{
+    if (hit != HTCAPTION || !(flags & FRAME_HAS_MAX)) return 0;
+    RunButton(window, HTMAXBUTTON);
+    return 1;
+}
+
+// Moves without repaint and the slide-in leave the frame unpainted otherwise.
+static LRESULT OnPaint(HWND window, DWORD_PTR flags, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT r = DefSubclassProc(window, WM_PAINT, wParam, lParam);
+    PaintFrame(window, flags);
+    return r;
+}
+
+// Painted again for the same reason as in OnPaint; the region window follows.
+static LRESULT OnWindowPosChanged(HWND window, DWORD_PTR flags, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT r = DefSubclassProc(window, WM_WINDOWPOSCHANGED, wParam, lParam);
+    PaintFrame(window, flags);
+    RegionFollowMain(window);
+    return r;
+}
+
+// The inner area is see-through: the region window or the engine's visual
+// behind it shows there.
+static void OnEraseBackground(HWND window, HDC dc)
+{
+    RECT c;
+    GetClientRect(window, &c);
+    FillColor(dc, &c, SKIN_SEE_THROUGH);
+}
+
+static void OnSize(HWND window, UINT kind)
+{
+    RegionMainSized(window, kind);
+    RedrawWindow(window, 0, 0, RDW_FRAME | RDW_INVALIDATE);
+}
+
+static void OnActivate(HWND window)
+{
+    RedrawWindow(window, 0, 0, RDW_FRAME | RDW_INVALIDATE);
+}
+
+static LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                  DWORD_PTR flags);
+
+static void OnNcDestroy(HWND window)
+{
+    EndRegionWindow(window);
+    RemovePropA(window, FRAME_PRESSED_PROP);
+    RemoveWindowSubclass(window, FrameProc, FRAME_SUBCLASS_ID);
+}
+
 static LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                   DWORD_PTR flags)
 {
@@ -225,57 +301,23 @@ static LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_WINDOWPOSCHANGING: OnWindowPosChanging(window, (WINDOWPOS *)lParam); break;
     case WM_NCPAINT: PaintFrame(window, flags); return 0;
     case WM_NCACTIVATE: PaintFrame(window, flags); return TRUE;
-    case WM_SETTEXT: {
-        // Default handling would draw the platform's caption over ours.
-        LRESULT r = DefWindowProcA(window, message, wParam, lParam);
-        PaintFrame(window, flags);
-        return r;
-    }
+    case WM_SETTEXT: return OnSetText(window, flags, wParam, lParam);
     case WM_NCLBUTTONDOWN:
-        if (!IsButtonHit(wParam)) break;
-        SetPropA(window, FRAME_PRESSED_PROP, (HANDLE)(INT_PTR)wParam);
-        PaintFrame(window, flags);
-        return 0;
-    case WM_NCLBUTTONUP: {
-        int pressed = (int)(INT_PTR)RemovePropA(window, FRAME_PRESSED_PROP);
-        if (!IsButtonHit(wParam) && !pressed) break;
-        PaintFrame(window, flags);
-        if (pressed && (WPARAM)pressed == wParam) RunButton(window, pressed);
-        return 0;
-    }
+        if (OnNcLButtonDown(window, flags, wParam)) return 0;
+        break;
+    case WM_NCLBUTTONUP:
+        if (OnNcLButtonUp(window, flags, wParam)) return 0;
+        break;
     case WM_NCLBUTTONDBLCLK:
-        if (wParam == HTCAPTION && (flags & FRAME_HAS_MAX)) {
-            RunButton(window, HTMAXBUTTON);
-            return 0;
-        }
+        if (OnNcLButtonDblClk(window, flags, wParam)) return 0;
         break;
-    case WM_PAINT:
-    case WM_WINDOWPOSCHANGED: {
-        // Moves without repaint and the slide-in leave the frame unpainted otherwise.
-        LRESULT r = DefSubclassProc(window, message, wParam, lParam);
-        PaintFrame(window, flags);
-        if (message == WM_WINDOWPOSCHANGED) RegionFollowMain(window);
-        return r;
-    }
-    case WM_ERASEBKGND: {
-        // The inner area is see-through: the region window or the engine's
-        // visual behind it shows there.
-        RECT c;
-        GetClientRect(window, &c);
-        FillColor((HDC)wParam, &c, SKIN_SEE_THROUGH);
-        return 1;
-    }
+    case WM_PAINT: return OnPaint(window, flags, wParam, lParam);
+    case WM_WINDOWPOSCHANGED: return OnWindowPosChanged(window, flags, wParam, lParam);
+    case WM_ERASEBKGND: OnEraseBackground(window, (HDC)wParam); return 1;
     case WM_SHOWWINDOW: RegionMainShown(window, (int)wParam); break;
-    case WM_SIZE:
-        RegionMainSized(window, (UINT)wParam);
-        RedrawWindow(window, 0, 0, RDW_FRAME | RDW_INVALIDATE);
-        break;
-    case WM_ACTIVATE: RedrawWindow(window, 0, 0, RDW_FRAME | RDW_INVALIDATE); break;
-    case WM_NCDESTROY:
-        EndRegionWindow(window);
-        RemovePropA(window, FRAME_PRESSED_PROP);
-        RemoveWindowSubclass(window, FrameProc, FRAME_SUBCLASS_ID);
-        break;
+    case WM_SIZE: OnSize(window, (UINT)wParam); break;
+    case WM_ACTIVATE: OnActivate(window); break;
+    case WM_NCDESTROY: OnNcDestroy(window); break;
     }
     return DefSubclassProc(window, message, wParam, lParam);
 }

@@ -2,20 +2,10 @@
 // started for the life of the process. Files are read and checked whole
 // before GDI+ decodes them from memory.
 #include "pictures.h"
+#include "velvane_state.h"
+#include "common/dib_section.h"
+#include "common/gdiplus_start.h"
 #include "common/picture_file.h"
-
-#include <objidl.h>
-
-#include <gdiplus.h>
-
-static ULONG_PTR GdiplusToken;
-
-static int StartGdiplus()
-{
-    if (GdiplusToken) return 1;
-    Gdiplus::GdiplusStartupInput input;
-    return Gdiplus::GdiplusStartup(&GdiplusToken, &input, 0) == Gdiplus::Ok;
-}
 
 // A decoded picture and the memory stream it was decoded from, which GDI+
 // reads from for as long as the bitmap lives.
@@ -30,7 +20,7 @@ struct OpenPicture {
 static int OpenPictureFile(const char *path, OpenPicture *picture)
 {
     *picture = OpenPicture();
-    if (!path || !*path || !StartGdiplus()) return 0;
+    if (!path || !*path || !StartGdiplusOnce(&GdiplusToken)) return 0;
     picture->file = OpenPictureStream(path);
     if (!picture->file) return 0;
     if (Gdiplus::DllExports::GdipCreateBitmapFromStream(picture->file, &picture->bitmap) != Gdiplus::Ok) {
@@ -81,15 +71,8 @@ HBITMAP LoadKeyedPictureBitmap(const char *path, COLORREF key, int *width, int *
     if (w && h &&
         Gdiplus::DllExports::GdipBitmapLockBits(bitmap, &all, Gdiplus::ImageLockModeRead,
                                                 PixelFormat32bppARGB, &data) == Gdiplus::Ok) {
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = (LONG)w;
-        bi.bmiHeader.biHeight = -(LONG)h;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bi.bmiHeader.biCompression = BI_RGB;
         void *bits = 0;
-        result = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, 0, 0);
+        result = CreateTopDownDib((int)w, (int)h, &bits);
         const DWORD keyPixel = (GetRValue(key) << 16) | (GetGValue(key) << 8) | GetBValue(key);
         for (UINT y = 0; result && y < h; ++y) {
             const DWORD *from = (const DWORD *)((const BYTE *)data.Scan0 + (size_t)y * data.Stride);

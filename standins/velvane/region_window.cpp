@@ -9,7 +9,7 @@
 
 #include "common/window_order.h"
 #include "region_window.h"
-#include "skin.h"
+#include "velvane_state.h"
 #include "velvane_exports.h"
 
 const char REGION_CLASS[] = "VelvaneRegionWindow";
@@ -17,15 +17,11 @@ const char REGION_PROP[] = "VelvaneRegionWindow";
 const char REGION_RESTORE_PROP[] = "VelvaneRegionRestore"; // hidden by a minimise, shown on restore
 const UINT REGION_FOLLOW = SWP_NOACTIVATE | SWP_NOOWNERZORDER;
 
-static int KeepingInFront; // the main window's own re-ordering is under way: not followed
-
 static void OnRegionEraseBackground(HWND window, HDC dc)
 {
     RECT c;
     GetClientRect(window, &c);
-    HBRUSH b = CreateSolidBrush(Skin.controlColor);
-    FillRect(dc, &c, b);
-    DeleteObject(b);
+    FillColor(dc, &c, Skin.controlColor);
 }
 
 static HWND MainOf(HWND region)
@@ -101,15 +97,7 @@ static RECT InnerArea(HWND main)
 int StartRegionWindow(HWND main)
 {
     if (RegionWindowOf(main)) return 1;
-    WNDCLASSEXA wc;
-    if (!GetClassInfoExA(SkinModule(), REGION_CLASS, &wc)) {
-        ZeroMemory(&wc, sizeof wc);
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = RegionProc;
-        wc.hInstance = SkinModule();
-        wc.lpszClassName = REGION_CLASS;
-        if (!RegisterClassExA(&wc)) return 0;
-    }
+    if (!RegisterSkinClass(REGION_CLASS, RegionProc, 0)) return 0;
     // not owned by the main window: an owned window always stays in front
     // of its owner, and this one must stay behind
     RECT r = InnerArea(main);
@@ -130,6 +118,7 @@ int StartRegionWindow(HWND main)
 void RegionFollowMain(HWND main)
 {
     HWND region = RegionWindowOf(main);
+    // the main window's own re-ordering is under way: not followed
     if (!region || KeepingInFront) return;
     RECT r = InnerArea(main);
     SetWindowPos(region, main, r.left, r.top, r.right - r.left, r.bottom - r.top, REGION_FOLLOW);

@@ -1,5 +1,5 @@
-// The skin that skInitEngine loaded: frame insets, colours and caption font,
-// shared by every part of the stand-in skin engine.
+// What a skin holds: frame insets, colours and caption font, shared by every
+// part of the stand-in skin engine (the loaded one is Skin, velvane_state.h).
 #pragma once
 #include <windows.h>
 
@@ -20,10 +20,16 @@ struct SkinValues {
     int fontSize; // caption font height in pixels
 };
 
-extern SkinValues Skin;
-
-// VELVANE.DLL's own module handle: the instance of its window classes.
+// window_classes.cpp: VELVANE.DLL's own module handle, the instance of its
+// window classes; a class of it registered unless it is already (1 when the
+// class exists; cursor is a system cursor, IDC_..., or 0 for none); and 1 when
+// w is a window of the skin's own class of that name.
 HINSTANCE SkinModule();
+int RegisterSkinClass(const char *name, WNDPROC proc, LPCSTR cursor);
+int IsSkinWindow(HWND w, const char *name);
+
+// solid_fill.cpp: fills r with one colour.
+void FillColor(HDC dc, const RECT *r, COLORREF c);
 
 // The colour key of a skinned main window: its inner area is painted in it
 // and shows what lies behind (no skin colour and hardly any picture uses it).

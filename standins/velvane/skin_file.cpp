@@ -12,12 +12,9 @@
 #include <string.h>
 
 #include "common/bounded_text.h"
-#include "skin.h"
+#include "velvane_state.h"
 #include "velvane_exports.h"
 
-SkinValues Skin;
-
-const int SKIN_FILE_MAX = 16384;
 const int SKIN_INSET_MAX = 200;
 const char SKIN_HEADER[] = "[velvane-skin 1]";
 
@@ -167,22 +164,24 @@ static int IsFile(const char *path)
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Folder and name joined into path; 1 when the whole path fitted (a cut one
+// may name another file) and it names a file.
+static int IsFileIn(const char *folder, const char *name, char *path, int cap)
+{
+    return JoinText(path, cap, folder, name) == strlen(folder) + strlen(name) && IsFile(path);
+}
+
 // The skin file by its bare name: the current folder first, then the folder
 // of the program (the process's main module). A name with a folder in it is
 // taken as it is.
 static int FindSkinFile(const char *name, char *path, int cap)
 {
-    if (strpbrk(name, "\\/:")) {
-        CopyText(path, cap, name);
-        return IsFile(path);
-    }
+    if (strpbrk(name, "\\/:")) return IsFileIn("", name, path, cap);
     char folder[MAX_PATH] = {0};
     DWORD n = GetCurrentDirectoryA(sizeof folder, folder);
-    if (n && n < sizeof folder) {
-        CopyText(path, cap, folder);
-        if (folder[n - 1] != '\\') AppendText(path, cap, "\\");
-        AppendText(path, cap, name);
-        if (IsFile(path)) return 1;
+    if (n && n + 1 < sizeof folder) { // room for the separator too
+        if (folder[n - 1] != '\\') AppendText(folder, sizeof folder, "\\");
+        if (IsFileIn(folder, name, path, cap)) return 1;
     }
     char module[MAX_PATH] = {0};
     n = GetModuleFileNameA(0, module, sizeof module);
@@ -190,9 +189,7 @@ static int FindSkinFile(const char *name, char *path, int cap)
     char *slash = strrchr(module, '\\');
     if (!slash) return 0;
     slash[1] = 0;
-    CopyText(path, cap, module);
-    AppendText(path, cap, name);
-    return IsFile(path);
+    return IsFileIn(module, name, path, cap);
 }
 
 extern "C" {
@@ -202,10 +199,9 @@ int WINAPI skInitEngine(const char *skinFile, const char *text)
     if (!skinFile || !*skinFile) return 0;
     char path[MAX_PATH];
     if (!FindSkinFile(skinFile, path, sizeof path)) return 0;
-    static char buffer[SKIN_FILE_MAX + 1];
-    if (!ReadSkinFile(path, buffer, sizeof buffer)) return 0;
+    if (!ReadSkinFile(path, SkinFileText, sizeof SkinFileText)) return 0;
     SkinValues parsed;
-    if (!ParseSkin(&parsed, buffer)) return 0;
+    if (!ParseSkin(&parsed, SkinFileText)) return 0;
     Skin = parsed;
     return 1;
 }
@@ -216,12 +212,4 @@ int WINAPI skGetSystemMetrics(int index)
         return Skin.loaded ? Skin.insets[index - SK_INSET_LEFT] : 0;
     return GetSystemMetrics(index);
 }
-}
-
-HINSTANCE SkinModule()
-{
-    HMODULE m = 0;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       (LPCSTR)&SkinModule, &m);
-    return m;
 }

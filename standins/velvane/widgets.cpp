@@ -20,7 +20,7 @@
 
 #include "pictures.h"
 #include "region_window.h"
-#include "skin.h"
+#include "velvane_state.h"
 #include "velvane_exports.h"
 
 const char BUTTON_CLASS[] = "VelvaneButtonImage";
@@ -75,9 +75,7 @@ static void PaintWidget(HWND w, Widget *g, int knob)
     GetClientRect(w, &r);
     // around the picture's shape: what lies behind a see-through window, or
     // the skin's control colour
-    HBRUSH back = CreateSolidBrush(IsSeeThrough(w) ? SKIN_SEE_THROUGH : Skin.controlColor);
-    FillRect(dc, &r, back);
-    DeleteObject(back);
+    FillColor(dc, &r, IsSeeThrough(w) ? SKIN_SEE_THROUGH : Skin.controlColor);
     if (g->picture) {
         HDC mem = CreateCompatibleDC(dc);
         HGDIOBJ old = SelectObject(mem, g->picture);
@@ -129,98 +127,111 @@ static void OnNcDestroy(HWND w)
     HeapFree(GetProcessHeap(), 0, g);
 }
 
+static void OnButtonMouseMove(HWND w, Widget *g)
+{
+    if (g->hot) return;
+    g->hot = 1;
+    TRACKMOUSEEVENT t = {sizeof t, TME_LEAVE, w, 0};
+    TrackMouseEvent(&t);
+    InvalidateRect(w, 0, FALSE);
+}
+
+static void OnButtonMouseLeave(HWND w, Widget *g)
+{
+    g->hot = 0;
+    InvalidateRect(w, 0, FALSE);
+}
+
+static void OnButtonLButtonDown(HWND w, Widget *g)
+{
+    g->pressed = 1;
+    SetCapture(w);
+    InvalidateRect(w, 0, FALSE);
+}
+
+// A click: pressed and released over the button.
+static void OnButtonLButtonUp(HWND w, Widget *g, int x, int y)
+{
+    int was = g->pressed;
+    g->pressed = 0;
+    if (GetCapture() == w) ReleaseCapture();
+    InvalidateRect(w, 0, FALSE);
+    RECT r;
+    GetClientRect(w, &r);
+    POINT p = {x, y};
+    if (was && PtInRect(&r, p))
+        SendMessageA(GetParent(w), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(w), BN_CLICKED), (LPARAM)w);
+}
+
 static LRESULT CALLBACK ButtonProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Widget *g = WidgetOf(w);
     if (!g) return DefWindowProcA(w, message, wParam, lParam); // before the widget is attached
     switch (message) {
     case WM_PAINT: PaintWidget(w, g, 0); return 0;
-    case WM_MOUSEMOVE:
-        if (!g->hot) {
-            g->hot = 1;
-            TRACKMOUSEEVENT t = {sizeof t, TME_LEAVE, w, 0};
-            TrackMouseEvent(&t);
-            InvalidateRect(w, 0, FALSE);
-        }
-        return 0;
-    case WM_MOUSELEAVE:
-        g->hot = 0;
-        InvalidateRect(w, 0, FALSE);
-        return 0;
-    case WM_LBUTTONDOWN:
-        g->pressed = 1;
-        SetCapture(w);
-        InvalidateRect(w, 0, FALSE);
-        return 0;
-    case WM_LBUTTONUP: {
-        int was = g->pressed;
-        g->pressed = 0;
-        if (GetCapture() == w) ReleaseCapture();
-        InvalidateRect(w, 0, FALSE);
-        RECT r;
-        GetClientRect(w, &r);
-        POINT p = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        if (was && PtInRect(&r, p))
-            SendMessageA(GetParent(w), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(w), BN_CLICKED), (LPARAM)w);
-        return 0;
-    }
+    case WM_MOUSEMOVE: OnButtonMouseMove(w, g); return 0;
+    case WM_MOUSELEAVE: OnButtonMouseLeave(w, g); return 0;
+    case WM_LBUTTONDOWN: OnButtonLButtonDown(w, g); return 0;
+    case WM_LBUTTONUP: OnButtonLButtonUp(w, g, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
     case WM_NCDESTROY: OnNcDestroy(w); break;
     }
     return DefWindowProcA(w, message, wParam, lParam);
 }
 
+static void OnKnobLButtonDown(HWND w, Widget *g, int x, int y)
+{
+    g->dragX = x;
+    g->dragY = y;
+    g->dragStart = g->position;
+    g->pressed = 1;
+    SetCapture(w);
+}
+
+// Dragging up or right turns the knob forward, one degree per pixel.
+static void OnKnobMouseMove(HWND w, Widget *g, int x, int y)
+{
+    if (g->pressed) Turn(w, g, g->dragStart + (x - g->dragX) - (y - g->dragY));
+}
+
+static void OnKnobLButtonUp(HWND w, Widget *g)
+{
+    g->pressed = 0;
+    if (GetCapture() == w) ReleaseCapture();
+}
+
+static void OnKnobMouseWheel(HWND w, Widget *g, int delta)
+{
+    Turn(w, g, g->position + (delta / WHEEL_DELTA) * KNOB_WHEEL_STEP);
+}
+
+static void OnKnobKeyDown(HWND w, Widget *g, WPARAM key)
+{
+    if (key == VK_UP || key == VK_RIGHT) Turn(w, g, g->position + 1);
+    if (key == VK_DOWN || key == VK_LEFT) Turn(w, g, g->position - 1);
+}
+
 static LRESULT CALLBACK KnobProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Widget *g = WidgetOf(w);
-    if (!g) return DefWindowProcA(w, message, wParam, lParam);
+    if (!g) return DefWindowProcA(w, message, wParam, lParam); // before the widget is attached
     switch (message) {
     case WM_PAINT: PaintWidget(w, g, 1); return 0;
-    case WM_LBUTTONDOWN:
-        g->dragX = GET_X_LPARAM(lParam);
-        g->dragY = GET_Y_LPARAM(lParam);
-        g->dragStart = g->position;
-        g->pressed = 1;
-        SetCapture(w);
-        return 0;
-    case WM_MOUSEMOVE:
-        if (g->pressed)
-            Turn(w, g, g->dragStart + (GET_X_LPARAM(lParam) - g->dragX) - (GET_Y_LPARAM(lParam) - g->dragY));
-        return 0;
-    case WM_LBUTTONUP:
-        g->pressed = 0;
-        if (GetCapture() == w) ReleaseCapture();
-        return 0;
-    case WM_MOUSEWHEEL:
-        Turn(w, g, g->position + (GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA) * KNOB_WHEEL_STEP);
-        return 0;
-    case WM_KEYDOWN:
-        if (wParam == VK_UP || wParam == VK_RIGHT) Turn(w, g, g->position + 1);
-        if (wParam == VK_DOWN || wParam == VK_LEFT) Turn(w, g, g->position - 1);
-        return 0;
+    case WM_LBUTTONDOWN: OnKnobLButtonDown(w, g, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    case WM_MOUSEMOVE: OnKnobMouseMove(w, g, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    case WM_LBUTTONUP: OnKnobLButtonUp(w, g); return 0;
+    case WM_MOUSEWHEEL: OnKnobMouseWheel(w, g, GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
+    case WM_KEYDOWN: OnKnobKeyDown(w, g, wParam); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_NCDESTROY: OnNcDestroy(w); break;
     }
     return DefWindowProcA(w, message, wParam, lParam);
 }
 
-static int RegisterWidgetClass(const char *name, WNDPROC proc)
-{
-    WNDCLASSEXA wc;
-    if (GetClassInfoExA(SkinModule(), name, &wc)) return 1;
-    ZeroMemory(&wc, sizeof wc);
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = proc;
-    wc.hInstance = SkinModule();
-    wc.hCursor = LoadCursorA(0, IDC_HAND);
-    wc.lpszClassName = name;
-    return RegisterClassExA(&wc) != 0;
-}
-
 // A widget window of the size of one picture frame (or the fallback size).
 static HWND CreateWidget(const char *cls, WNDPROC proc, HWND parent, const char *image, int x, int y, int id,
                          int frames, int fallback)
 {
-    if (!IsWindow(parent) || !RegisterWidgetClass(cls, proc)) return 0;
+    if (!IsWindow(parent) || !RegisterSkinClass(cls, proc, IDC_HAND)) return 0;
     Widget *g = (Widget *)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof *g);
     if (!g) return 0;
     g->frames = frames < 1 ? 1 : frames;
@@ -245,10 +256,7 @@ static HWND CreateWidget(const char *cls, WNDPROC proc, HWND parent, const char 
 
 static Widget *KnobOf(HWND gauge)
 {
-    char cls[32] = {0};
-    if (!IsWindow(gauge) || !GetClassNameA(gauge, cls, sizeof cls) || lstrcmpA(cls, KNOB_CLASS) != 0)
-        return 0;
-    return WidgetOf(gauge);
+    return IsSkinWindow(gauge, KNOB_CLASS) ? WidgetOf(gauge) : 0;
 }
 
 extern "C" {

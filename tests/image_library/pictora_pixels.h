@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/dib_section.h"
 #include "picture_files.h"
 
 // The tests' scratch folder for pictures, Windows separators.
@@ -41,14 +42,8 @@ bool WriteFilledPicture(const std::string &path, int w, int h, ColourFn colour,
 // A 32-bit top-down DIB section filled with one 0xAARRGGBB colour.
 inline HBITMAP SolidDib(int w, int h, DWORD argb)
 {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
     void *bits = 0;
-    HBITMAP dib = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits, 0, 0);
+    HBITMAP dib = CreateTopDownDib(w, h, &bits);
     if (!dib) return 0;
     for (int i = 0; i < w * h; ++i)
         ((DWORD *)bits)[i] = argb;
@@ -61,12 +56,7 @@ inline DWORD BitmapPixel(HBITMAP bitmap, int x, int y)
     BITMAP bm = {};
     GetObjectA(bitmap, sizeof bm, &bm);
     if (x < 0 || y < 0 || x >= bm.bmWidth || y >= bm.bmHeight) return 0xDEADBEEF;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = bm.bmWidth;
-    info.bmiHeader.biHeight = -bm.bmHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    BITMAPINFO info = TopDownDibInfo(bm.bmWidth, bm.bmHeight);
     std::vector<DWORD> row((size_t)bm.bmWidth * bm.bmHeight);
     HDC dc = GetDC(0);
     GetDIBits(dc, bitmap, 0, bm.bmHeight, row.data(), &info, DIB_RGB_COLORS);
@@ -92,14 +82,8 @@ inline Snapshot PrintControl(HWND control)
     GetClientRect(control, &r);
     s.width = r.right;
     s.height = r.bottom;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = s.width;
-    info.bmiHeader.biHeight = -s.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
     void *bits = 0;
-    HBITMAP dib = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits, 0, 0);
+    HBITMAP dib = CreateTopDownDib(s.width, s.height, &bits);
     if (!dib) return s;
     HDC dc = CreateCompatibleDC(0);
     HGDIOBJ old = SelectObject(dc, dib);

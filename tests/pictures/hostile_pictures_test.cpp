@@ -44,10 +44,7 @@ class HostilePictures : public ::testing::Test
         ASSERT_TRUE(OpenGlHost(host, 64, 64));
         plugin = LoadPlugin();
         ASSERT_NE(plugin.proc, nullptr);
-        record = PluginRecord();
-        record.window = host.window;
-        record.deviceContext = host.dc;
-        record.renderContext = host.context;
+        record = HostedRecord(host);
         ASSERT_TRUE(Pictora().GetImageSizeFromFile);
         ASSERT_TRUE(LoadVelvane(&velvane));
     }

@@ -57,10 +57,7 @@ class HostFloat : public ::testing::Test
         ASSERT_TRUE(OpenGlHost(host, 64, 64));
         plugin = LoadPlugin();
         ASSERT_NE(plugin.proc, nullptr);
-        record = PluginRecord();
-        record.window = host.window;
-        record.deviceContext = host.dc;
-        record.renderContext = host.context;
+        record = HostedRecord(host);
         record.spectrum = spectrum;
         record.spectrumBound = 255;
     }

@@ -25,10 +25,7 @@ class Scene : public ::testing::Test
         ASSERT_TRUE(OpenGlHost(host, WIDTH, HEIGHT)) << "no OpenGL context";
         plugin = LoadPlugin();
         ASSERT_NE(plugin.proc, nullptr);
-        record = PluginRecord();
-        record.window = host.window;
-        record.deviceContext = host.dc;
-        record.renderContext = host.context;
+        record = HostedRecord(host);
         record.backColor = 0xFF000000;
         record.spectrum = spectrum;
         record.spectrumBound = 255;

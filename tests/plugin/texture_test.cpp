@@ -27,10 +27,7 @@ class Texture : public ::testing::Test
         ASSERT_TRUE(OpenGlHost(host, 64, 64));
         plugin = LoadPlugin();
         ASSERT_NE(plugin.proc, nullptr);
-        record = PluginRecord();
-        record.window = host.window;
-        record.deviceContext = host.dc;
-        record.renderContext = host.context;
+        record = HostedRecord(host);
     }
     void TearDown() override
     {

@@ -333,3 +333,42 @@ TEST(Frame, AMinimisedWindowLeavesTheScreenAndComesBackOnRestore)
     EXPECT_EQ(ScreenPixel(300, 115), captionColour);
     DestroyWindow(w);
 }
+
+// A double click on the caption maximises and restores the window when the
+// labels give it a Maximize button, whether or not the window's own style
+// has a maximise box; without the button it stays as it is.
+TEST(Frame, ADoubleClickOnTheCaptionMaximisesOnlyWithAMaximizeButton)
+{
+    ASSERT_EQ(1, LoadVelvane(&F));
+    ASSERT_TRUE(SetCurrentDirectoryA(TEST_STAGE_DIR));
+    ASSERT_NE(0, F.InitEngine("Corvel.sks", 0));
+    struct Case {
+        const char *labels;
+        int zoomedAfterFirst, zoomedAfterSecond;
+    };
+    const Case cases[] = {
+        {"Minimize|Maximize|Close", 1, 0},
+        {"Restore", 1, 0},
+        {"Minimize|Close", 0, 0},
+    };
+    for (const Case &c : cases) {
+        HWND w = MakeMain();
+        ASSERT_TRUE(w);
+        ASSERT_NE(0, F.SkinWindow(w, c.labels));
+        SetWindowLongA(w, GWL_STYLE, GetWindowLongA(w, GWL_STYLE) & ~(WS_MAXIMIZEBOX | WS_MINIMIZEBOX));
+        ShowWindow(w, SW_SHOW);
+        RECT r;
+        GetWindowRect(w, &r);
+        LPARAM at = MAKELPARAM(r.left + 300, r.top + 15);
+        ASSERT_EQ(HTCAPTION, SendMessageA(w, WM_NCHITTEST, 0, at)) << c.labels;
+        SendMessageA(w, WM_NCLBUTTONDBLCLK, HTCAPTION, at);
+        int first = IsZoomed(w) ? 1 : 0;
+        GetWindowRect(w, &r);
+        at = MAKELPARAM(r.left + 300, r.top + 15);
+        SendMessageA(w, WM_NCLBUTTONDBLCLK, HTCAPTION, at);
+        int second = IsZoomed(w) ? 1 : 0;
+        EXPECT_EQ(c.zoomedAfterFirst, first) << c.labels;
+        EXPECT_EQ(c.zoomedAfterSecond, second) << c.labels;
+        DestroyWindow(w);
+    }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 
 #include "velvane_host.h"
@@ -123,4 +124,40 @@ TEST(SkinFile, FindsValidatesAndKeepsTheInsets)
         DeleteFileA(here.c_str());
         DeleteFileA(there.c_str());
     }
+}
+
+// From a current folder so deep that the folder and the name pass the
+// platform's path limit, the skin is not looked for under a cut name (which
+// may be another file); a short name there still loads.
+TEST(SkinFile, ANameCutByThePathLimitIsNotLoaded)
+{
+    ASSERT_TRUE(V.InitEngine);
+    const std::string longName = "LongNamedSkin.sks", shortName = "Short.sks";
+    const size_t keep = 10; // characters of the long name that fit beside the folder
+    char full[MAX_PATH] = {0};
+    ASSERT_NE(0u, GetFullPathNameA(WorkFolder().c_str(), sizeof full, full, 0));
+    std::string folder = full;
+    folder.pop_back(); // the trailing separator
+    const size_t want = MAX_PATH - 1 - 1 - keep;
+    while (folder.size() < want) {
+        folder += "\\" + std::string(std::min<size_t>(want - folder.size() - 1, 60), 'd');
+        CreateDirectoryA(folder.c_str(), 0);
+    }
+    ASSERT_EQ(want, folder.size());
+    ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str())) << folder;
+    char current[MAX_PATH] = {0};
+    ASSERT_EQ(want, GetCurrentDirectoryA(sizeof current, current));
+
+    const std::string cut = folder + "\\" + longName.substr(0, keep);
+    WriteText(cut, GoodSkin);
+    WriteText(folder + "\\" + shortName, ProgramSkin);
+    EXPECT_EQ(0, V.InitEngine(longName.c_str(), 0)) << "loaded " << cut;
+    EXPECT_NE(0, V.InitEngine(shortName.c_str(), 0));
+    int got[4];
+    Insets(got);
+    EXPECT_EQ(1, got[0]);
+    EXPECT_EQ(4, got[3]);
+    DeleteFileA(cut.c_str());
+    DeleteFileA((folder + "\\" + shortName).c_str());
+    SetCurrentDirectoryA(TEST_STAGE_DIR);
 }

@@ -94,6 +94,33 @@ TEST(Widgets, ButtonClickAndGaugeTurns)
     DestroyWindow(parent);
 }
 
+// The arrow keys turn the knob one degree, wrapping at 0, and notify; other
+// keys do nothing.
+TEST(Widgets, ArrowKeysTurnTheKnobByOneDegree)
+{
+    ASSERT_EQ(1, LoadVelvane(&W));
+    ASSERT_TRUE(SetCurrentDirectoryA(TEST_STAGE_DIR));
+    W.InitEngine("Corvel.sks", 0);
+    HWND parent = MakeParent();
+    HWND knob =
+        W.KnobGauge(parent, TEST_STAGE_DIR "/Resource/BTN_Gauge01.png", 303, 527, 0, 0, 1005, 0, 0, 1, 0);
+    ASSERT_TRUE(IsWindow(knob));
+    EXPECT_EQ(DLGC_WANTARROWS, SendMessageA(knob, WM_GETDLGCODE, 0, 0));
+
+    const WPARAM keys[] = {VK_UP, VK_RIGHT, VK_DOWN, VK_LEFT, VK_LEFT, VK_LEFT, VK_HOME, VK_SPACE, VK_RIGHT};
+    Log.clear();
+    for (WPARAM key : keys)
+        SendMessageA(knob, WM_KEYDOWN, key, 0);
+    const std::vector<Received> expected = {
+        {WM_NOTIFY, 1005, 2, knob}, {WM_NOTIFY, 1005, 3, knob}, {WM_NOTIFY, 1005, 2, knob},
+        {WM_NOTIFY, 1005, 1, knob}, {WM_NOTIFY, 1005, 0, knob}, {WM_NOTIFY, 1005, 359, knob},
+        {WM_NOTIFY, 1005, 0, knob},
+    };
+    EXPECT_EQ(expected, Log) << "expected " << Show(expected) << "\n  actual " << Show(Log);
+    EXPECT_EQ(0, W.GaugeGetPos(knob));
+    DestroyWindow(parent);
+}
+
 TEST(Widgets, DimWindowAroundADialogAndNoRegionWindow)
 {
     ASSERT_TRUE(W.CreateDW);
@@ -203,4 +230,37 @@ TEST(Widgets, OnASeeThroughWindowTheWidgetsShowWhatLiesBehindAroundTheirShapes)
     EXPECT_EQ(0, fringe) << "pixels of the knob's edge blended with the visual";
     DestroyWindow(behind);
     DestroyWindow(main);
+}
+
+// A window of another module's class that bears a widget's class name is no
+// widget: the gauge and dimming calls refuse it and leave its data alone.
+TEST(Widgets, AForeignWindowNamedLikeAWidgetIsRefused)
+{
+    ASSERT_EQ(1, LoadVelvane(&W));
+    const char *const names[] = {"VelvaneKnobGauge", "VelvaneDimWindow"};
+    for (const char *name : names) {
+        WNDCLASSEXA wc = {sizeof wc};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(0);
+        wc.lpszClassName = name;
+        RegisterClassExA(&wc);
+        HWND foreign = CreateWindowExA(0, name, "foreign", WS_POPUP, 0, 0, 40, 40, 0, 0, wc.hInstance, 0);
+        ASSERT_TRUE(foreign) << name;
+        const int pattern = 0x5A5A5A5A;
+        int data[32];
+        for (int &d : data)
+            d = pattern;
+        SetWindowLongPtrA(foreign, GWLP_USERDATA, (LONG_PTR)data);
+
+        EXPECT_EQ(0, W.GaugeGetPos(foreign)) << name;
+        EXPECT_EQ(0, W.GaugeSetPos(foreign, 90, 1)) << name;
+        int dw = (int)(INT_PTR)foreign;
+        EXPECT_EQ(0, W.DestroyDW(&dw)) << name;
+        EXPECT_TRUE(IsWindow(foreign)) << name << " survived";
+        int changed = 0;
+        for (int d : data)
+            changed += d != pattern;
+        EXPECT_EQ(0, changed) << name << ": its data was written to";
+        DestroyWindow(foreign);
+    }
 }

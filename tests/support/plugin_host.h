@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 #include <string.h>
+#include "gl_host.h"
 #include "stage.h"
 #include "plugin/plugin_record.h"
 
@@ -19,6 +20,17 @@ inline LoadedPlugin LoadPlugin()
     p.module = LoadLibraryA(StagePath("VumoPlugin\\Vortiq.dll").c_str());
     if (p.module) p.proc = (VumoProcFn)(void *)GetProcAddress(p.module, "VumoProc");
     return p;
+}
+
+// A record that points the plug-in at the host's window and OpenGL context,
+// every other field zero.
+inline PluginRecord HostedRecord(const GlHost &host)
+{
+    PluginRecord record = PluginRecord();
+    record.window = host.window;
+    record.deviceContext = host.dc;
+    record.renderContext = host.context;
+    return record;
 }
 
 inline void UnloadPlugin(LoadedPlugin &p)

@@ -55,7 +55,8 @@ int WINAPI skCreateToolTip(HWND control, const char *text)
     return ReturnValue(call, "skCreateToolTip");
 }
 
-HWND WINAPI skClockCtrl(HWND parent, const char *image, int x, int y, int width, int height, int id, int argb1, int argb2, int flags)
+HWND WINAPI skClockCtrl(HWND parent, const char *image, int x, int y, int width, int height, int id,
+                        int argb1, int argb2, int flags)
 {
     CallText call("skClockCtrl");
     call.Window(parent);
@@ -85,7 +86,8 @@ HWND WINAPI skButtonImage(HWND parent, const char *image, int x, int y, int id, 
     return ReturnWindow(call, "skButtonImage", parent, id);
 }
 
-HWND WINAPI skKnobGauge(HWND parent, const char *image, int x, int y, int width, int height, int id, int minimum, int maximum, int position, int flags)
+HWND WINAPI skKnobGauge(HWND parent, const char *image, int x, int y, int width, int height, int id,
+                        int minimum, int maximum, int position, int flags)
 {
     CallText call("skKnobGauge");
     call.Window(parent);
@@ -237,7 +239,8 @@ int WINAPI ZI_GetBitmapSize(HBITMAP bitmap, int *width, int *height)
     return ReturnValue(call, "ZI_GetBitmapSize");
 }
 
-int WINAPI ZI_Iconise(int width, int height, int boxWidth, int boxHeight, int *x, int *y, int *fitWidth, int *fitHeight)
+int WINAPI ZI_Iconise(int width, int height, int boxWidth, int boxHeight, int *x, int *y, int *fitWidth,
+                      int *fitHeight)
 {
     CallText call("ZI_Iconise");
     call.Number(width);
@@ -372,5 +375,4 @@ int WINAPI ZI_UseVelvanebackground(HWND control, int use, int redraw)
     RecordCall(call);
     return ReturnValue(call, "ZI_UseVelvanebackground");
 }
-
 }
