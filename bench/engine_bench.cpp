@@ -3,6 +3,7 @@
 // reference drawing of the same 51 quads in the same context. Prints
 // figures; asserts nothing.
 //   engine_bench BEFORE_FOLDER AFTER_FOLDER MUSIC_FOLDER
+//   engine_bench --stop MUSIC_FOLDER ROUNDS SAMPLES FOLDER...
 // Each folder is a staged program folder (Orvane.exe, VumoPlugin\Vortiq.dll);
 // MUSIC_FOLDER holds piece-1.mp3, piece-8.mp3, piece-60.mp3 and tone.wav.
 #include <windows.h>
@@ -12,12 +13,13 @@
 #include <algorithm>
 #include <math.h>
 #include <stdio.h>
-#include <ctype.h>
+#include <stdlib.h>
 #include <string.h>
 #include <string>
 #include <vector>
 #include "gl_host.h"
 #include "plugin_host.h"
+#include "unix_threads.h"
 
 static const int FIELDS = 16;
 static const char *const FIELD_NAMES[FIELDS] = {
@@ -41,51 +43,6 @@ static double Now()
     LARGE_INTEGER t;
     QueryPerformanceCounter(&t);
     return (double)t.QuadPart / frequency.QuadPart;
-}
-
-// CPU seconds of the engine's Unix process, all threads included: Wine's
-// GetProcessTimes for another process leaves out the threads Mesa starts
-// itself, so the kernel's own count is read through Wine's Z: drive. The
-// process is found by its program's path in its command line (other
-// engines may run on the machine).
-static std::string Folded(std::string text)
-{
-    for (char &c : text)
-        c = c == '/' ? '\\' : (char)tolower((unsigned char)c);
-    return text;
-}
-
-static double CpuSeconds(const std::string &program)
-{
-    std::string wanted = Folded(program);
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA("Z:\\proc\\*", &found);
-    if (search == INVALID_HANDLE_VALUE) return 0;
-    double seconds = 0;
-    do {
-        if (found.cFileName[0] < '0' || found.cFileName[0] > '9') continue;
-        std::string dir = std::string("Z:\\proc\\") + found.cFileName;
-        char line[4096] = {};
-        FILE *f = fopen((dir + "\\cmdline").c_str(), "rb");
-        if (!f) continue;
-        size_t n = fread(line, 1, sizeof line - 1, f);
-        fclose(f);
-        for (size_t i = 0; i < n; ++i)
-            if (!line[i]) line[i] = ' ';
-        if (Folded(std::string(line, n)).find(wanted) == std::string::npos) continue;
-        f = fopen((dir + "\\stat").c_str(), "rb");
-        if (!f) continue;
-        char stat[1024] = {};
-        fread(stat, 1, sizeof stat - 1, f);
-        fclose(f);
-        // fields 14 and 15 (user and system ticks of 1/100 s) follow the ")"
-        const char *p = strrchr(stat, ')');
-        unsigned long long user = 0, system = 0;
-        if (p && sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) == 2)
-            seconds += (user + system) / 100.0;
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return seconds;
 }
 
 static void Pump(double seconds)
@@ -169,11 +126,11 @@ static void StopEngine(Engine &e)
 static void Watch(const Engine &e, double seconds, double *fps, double *cpu)
 {
     LONG_PTR f = Frames(e);
-    double c = CpuSeconds(e.program), t = Now();
+    double c = UnixProcessSeconds(e.program), t = Now();
     Pump(seconds);
     double elapsed = Now() - t;
     if (fps) *fps = (Frames(e) - f) / elapsed;
-    if (cpu) *cpu = 100 * (CpuSeconds(e.program) - c) / elapsed;
+    if (cpu) *cpu = 100 * (UnixProcessSeconds(e.program) - c) / elapsed;
 }
 
 static double Median(std::vector<double> v)
@@ -248,6 +205,113 @@ static void MeasureEngine(const std::string &folder, const std::string &music, d
     }
     figures[15] = ((double)Memory(e).PagefileUsage - (double)start) / SWITCHES;
     StopEngine(e);
+}
+
+// The "STOP" round trip in detail, for one engine: samples while hidden and
+// while it draws a playing piece, with the frames per second, the CPU and
+// each thread's share meanwhile.
+struct StopFigures {
+    std::vector<double> hidden, drawing, roundMedians, fps, cpu;
+    std::vector<UnixThread> threads; // the last round's, seconds as % of a core
+};
+
+static void MeasureStop(const std::string &folder, const std::string &music, int samples, StopFigures &f)
+{
+    Engine e;
+    if (!StartEngine(folder, e)) return;
+    std::string tone = music + "\\tone.wav";
+    for (int i = 0; i < samples; ++i) {
+        Send(e, "PLAY," + tone);
+        Pump(0.05);
+        f.hidden.push_back(Send(e, "STOP"));
+    }
+    SetWindowPos(e.window, HWND_TOP, 0, 0, 800, 600, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    Send(e, "PLAY," + tone);
+    Pump(1.0);
+    std::vector<UnixThread> before = UnixThreads(e.program);
+    double fps = 0, cpu = 0, t = Now();
+    Watch(e, 3, &fps, &cpu);
+    double elapsed = Now() - t;
+    f.fps.push_back(fps);
+    f.cpu.push_back(cpu);
+    f.threads = UnixThreads(e.program);
+    for (UnixThread &after : f.threads) {
+        for (const UnixThread &b : before)
+            if (b.id == after.id) after.seconds -= b.seconds;
+        after.seconds = 100 * after.seconds / elapsed;
+    }
+    Send(e, "STOP");
+    std::vector<double> round;
+    for (int i = 0; i < samples; ++i) {
+        Send(e, "PLAY," + tone);
+        Pump(0.2);
+        round.push_back(Send(e, "STOP"));
+    }
+    f.drawing.insert(f.drawing.end(), round.begin(), round.end());
+    f.roundMedians.push_back(Median(round));
+    ShowWindow(e.window, SW_HIDE);
+    StopEngine(e);
+}
+
+static double Quantile(std::vector<double> v, double q)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v[(size_t)(q * (v.size() - 1) + 0.5)];
+}
+
+// engine_bench --stop MUSIC_FOLDER ROUNDS SAMPLES FOLDER...: the engines in
+// turn, each started afresh in every round, figures side by side.
+static int StopMain(int argc, char **argv)
+{
+    std::string music = argv[2];
+    int rounds = atoi(argv[3]), samples = atoi(argv[4]);
+    std::vector<std::string> folders(argv + 5, argv + argc);
+    std::vector<StopFigures> figures(folders.size());
+    for (int r = 0; r < rounds; ++r)
+        for (size_t k = 0; k < folders.size(); ++k)
+            MeasureStop(folders[k], music, samples, figures[k]);
+    printf("\"STOP\" round trip at 800 x 600 while a piece plays, no sound device: %d rounds of %d samples "
+           "per engine, engines in turn\n",
+           rounds, samples);
+    printf("%-40s", "");
+    for (size_t k = 0; k < folders.size(); ++k)
+        printf(" %12s", k + 1 == folders.size() ? "this build" : ("engine " + std::to_string(k + 1)).c_str());
+    printf("\n");
+    struct Row {
+        const char *name;
+        double (*value)(const StopFigures &);
+    };
+    static const Row rows[] = {
+        {"frames/s, drawing (median of rounds)", [](const StopFigures &f) { return Median(f.fps); }},
+        {"CPU %, drawing (median of rounds)", [](const StopFigures &f) { return Median(f.cpu); }},
+        {"STOP round trip, hidden, median (ms)",
+         [](const StopFigures &f) { return Quantile(f.hidden, 0.5); }},
+        {"STOP round trip, drawing, minimum (ms)",
+         [](const StopFigures &f) { return Quantile(f.drawing, 0); }},
+        {"STOP round trip, drawing, quartile 1",
+         [](const StopFigures &f) { return Quantile(f.drawing, 0.25); }},
+        {"STOP round trip, drawing, MEDIAN (ms)",
+         [](const StopFigures &f) { return Quantile(f.drawing, 0.5); }},
+        {"STOP round trip, drawing, quartile 3",
+         [](const StopFigures &f) { return Quantile(f.drawing, 0.75); }},
+        {"STOP round trip, drawing, maximum (ms)",
+         [](const StopFigures &f) { return Quantile(f.drawing, 1); }},
+        {"  rounds' medians: lowest", [](const StopFigures &f) { return Quantile(f.roundMedians, 0); }},
+        {"  rounds' medians: highest", [](const StopFigures &f) { return Quantile(f.roundMedians, 1); }},
+    };
+    for (const Row &row : rows) {
+        printf("%-40s", row.name);
+        for (const StopFigures &f : figures)
+            printf(" %12.2f", row.value(f));
+        printf("\n");
+    }
+    for (size_t k = 0; k < folders.size(); ++k) {
+        printf("\nthreads of %s while drawing (last round): %% of a core, nice, cores allowed\n",
+               folders[k].c_str());
+        for (const UnixThread &t : figures[k].threads)
+            printf("  %-8s %-16s %7.1f %4d %4d\n", t.id.c_str(), t.name.c_str(), t.seconds, t.nice, t.cores);
+    }
+    return 0;
 }
 
 // The plug-in's scene drawn by plain OpenGL: the same state, projection,
@@ -334,8 +398,10 @@ static void CompareRender(std::vector<double> &plugin, std::vector<double> &refe
 
 int main(int argc, char **argv)
 {
+    if (argc >= 6 && strcmp(argv[1], "--stop") == 0) return StopMain(argc, argv);
     if (argc < 4) {
-        printf("usage: engine_bench BEFORE_FOLDER AFTER_FOLDER MUSIC_FOLDER\n");
+        printf("usage: engine_bench BEFORE_FOLDER AFTER_FOLDER MUSIC_FOLDER\n"
+               "       engine_bench --stop MUSIC_FOLDER ROUNDS SAMPLES FOLDER...\n");
         return 1;
     }
     double before[FIELDS], after[FIELDS];

@@ -30,7 +30,7 @@ int ParseParentHandle(const char *args, uint32_t *handle)
     return 1;
 }
 
-void RunCommand(const char *text)
+HANDLE RunCommand(const char *text)
 {
     // bounded copy: a text of any length is cut at the command size
     char command[ENGINE_COMMAND_SIZE];
@@ -40,12 +40,13 @@ void RunCommand(const char *text)
     if ((args = AfterWord(command, ENGINE_COMMAND_PARENT)) != 0) {
         if (ParseParentHandle(args, &handle)) Engine.controller = (HWND)(UINT_PTR)handle;
     } else if ((args = AfterWord(command, ENGINE_COMMAND_PLAY)) != 0) {
-        RequestMusic(args);
+        return RequestMusic(args);
     } else if (strcmp(command, ENGINE_COMMAND_STOP) == 0) {
-        RequestStop();
+        return RequestStop();
     } else if ((args = AfterWord(command, ENGINE_COMMAND_PLUGIN)) != 0) {
-        RequestPlugin(args);
+        return RequestPlugin(args);
     } else if (strcmp(command, ENGINE_COMMAND_DESTROY) == 0) {
         DestroyWindow(Engine.window);
     }
+    return 0;
 }

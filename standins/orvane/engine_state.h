@@ -138,13 +138,15 @@ void CountDiagnostic(int offset);
 void SetDiagnostic(int offset, LONG value);
 
 // commands.cpp
-void RunCommand(const char *text);
+// The event of the thread that carries the command out, 0 for none.
+HANDLE RunCommand(const char *text);
 int ParseParentHandle(const char *args, uint32_t *handle);
 
-// requests.cpp: the window thread's side
-void RequestMusic(const char *path);
-void RequestStop();
-void RequestPlugin(const char *path);
+// requests.cpp: the window thread's side; a command's request returns the
+// event to set once the sender has its answer
+HANDLE RequestMusic(const char *path);
+HANDLE RequestStop();
+HANDLE RequestPlugin(const char *path);
 void RequestRedraw(int resized);
 void RequestShown(int shown);
 void RequestQuit();

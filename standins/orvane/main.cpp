@@ -61,7 +61,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     if (Engine.renderWake && Engine.playerWake && CreateEngineWindow(instance)) {
         char path[ENGINE_PATH_SIZE];
         ReadPluginPath(path, sizeof path);
-        RequestPlugin(path);
+        SetEvent(RequestPlugin(path));
         if (StartThreads())
             RunMessageLoop();
         else

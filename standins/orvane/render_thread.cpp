@@ -37,11 +37,26 @@ static DWORD FrameWait(uint64_t lastFrame)
     return (DWORD)ceil((FRAME_MIN_SECONDS - elapsed) * 1000);
 }
 
+// Drawing keeps off one core when the machine has several. A software
+// renderer keeps every core it may use busy for the whole frame, and each
+// command then waits for a core at every step of its way (the system's
+// server, this window thread, the server again); with a core to spare it is
+// answered at once. Set before the context is made, so that the driver's
+// worker threads, started from this thread, inherit it.
+static void LeaveACoreFree()
+{
+    DWORD_PTR processCores = 0, systemCores = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &processCores, &systemCores)) return;
+    DWORD_PTR lowest = processCores & (~processCores + 1);
+    if (processCores != lowest) SetThreadAffinityMask(GetCurrentThread(), processCores & ~lowest);
+}
+
 DWORD WINAPI RenderThread(void *)
 {
-    // drawing gives way to the window thread's commands; set before the
-    // context is made, so that the driver's worker threads inherit it
+    // a lower priority alone does not do it: Wine leaves the thread's Unix
+    // scheduling as it is
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+    LeaveACoreFree();
     SetUpOpenGL();
     LONG pluginCarried = 0;
     int pictureDue = 1; // the window's picture is not the one it should show

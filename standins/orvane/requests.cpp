@@ -1,36 +1,39 @@
 // The window thread's side of the engine: each command is written down for
 // the render or player thread and answered at once; nothing here waits for
-// decoding or drawing.
+// decoding or drawing. A command's request names the thread to wake and
+// leaves the waking to its caller, which answers the sender first: setting
+// an event is one more trip to the server, and on a machine whose cores are
+// all drawing each trip waits for a core.
 #include "engine_state.h"
 #include "common/bounded_text.h"
 
-void RequestMusic(const char *path)
+HANDLE RequestMusic(const char *path)
 {
     EnterCriticalSection(&Engine.lock);
     CopyText(Engine.requests.musicPath, sizeof Engine.requests.musicPath, path);
     ++Engine.requests.musicGeneration;
     Engine.requests.musicWanted = 1;
     LeaveCriticalSection(&Engine.lock);
-    SetEvent(Engine.playerWake);
+    return Engine.playerWake;
 }
 
-void RequestStop()
+HANDLE RequestStop()
 {
     EnterCriticalSection(&Engine.lock);
     Engine.requests.musicPath[0] = 0;
     ++Engine.requests.musicGeneration;
     Engine.requests.musicWanted = 0;
     LeaveCriticalSection(&Engine.lock);
-    SetEvent(Engine.playerWake);
+    return Engine.playerWake;
 }
 
-void RequestPlugin(const char *path)
+HANDLE RequestPlugin(const char *path)
 {
     EnterCriticalSection(&Engine.lock);
     CopyText(Engine.requests.pluginPath, sizeof Engine.requests.pluginPath, path);
     ++Engine.requests.pluginGeneration;
     LeaveCriticalSection(&Engine.lock);
-    SetEvent(Engine.renderWake);
+    return Engine.renderWake;
 }
 
 void RequestRedraw(int resized)

@@ -130,7 +130,11 @@ static void OnControllerToFront(HWND window)
 static void OnSetText(HWND, LPCSTR text)
 {
     // every text is a command; the title stays, so the window stays findable
-    if (text) RunCommand(text);
+    if (!text) return;
+    HANDLE wake = RunCommand(text);
+    // the sender waits only until the command is written down
+    ReplyMessage(TRUE);
+    if (wake) SetEvent(wake);
 }
 
 static void WaitForThread(HANDLE thread)

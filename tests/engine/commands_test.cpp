@@ -43,11 +43,13 @@ struct Outcome {
     LONG musicGeneration, pluginGeneration;
     std::string musicPath, pluginPath;
     int destroyed;
+    char woken; // the thread to wake once the sender has its answer: 'P'layer, 'R'ender or 0
     bool operator==(const Outcome &o) const
     {
         return controller == o.controller && musicWanted == o.musicWanted &&
                musicGeneration == o.musicGeneration && pluginGeneration == o.pluginGeneration &&
-               musicPath == o.musicPath && pluginPath == o.pluginPath && destroyed == o.destroyed;
+               musicPath == o.musicPath && pluginPath == o.pluginPath && destroyed == o.destroyed &&
+               woken == o.woken;
     }
 };
 
@@ -56,7 +58,8 @@ static std::ostream &operator<<(std::ostream &out, const Outcome &o)
     return out << "{controller " << o.controller << ", music " << o.musicWanted << " gen "
                << o.musicGeneration << " \"" << o.musicPath.substr(0, 24) << "\" (" << o.musicPath.size()
                << "), plugin gen " << o.pluginGeneration << " \"" << o.pluginPath.substr(0, 24) << "\" ("
-               << o.pluginPath.size() << "), destroyed " << o.destroyed << "}";
+               << o.pluginPath.size() << "), destroyed " << o.destroyed << ", wakes "
+               << (o.woken ? o.woken : '-') << "}";
 }
 
 static Outcome RunText(const std::string &text)
@@ -65,14 +68,23 @@ static Outcome RunText(const std::string &text)
     Engine.controller = (HWND)(UINT_PTR)77; // learnt before
     Engine.window = CreateWindowExA(0, "STATIC", "ORVANEHOST", WS_POPUP, 0, 0, 1, 1, 0, 0, 0, 0);
     memset(&Engine.requests, 0, sizeof Engine.requests);
-    RunCommand(text.c_str());
+    HANDLE player = CreateEventA(0, FALSE, FALSE, 0), render = CreateEventA(0, FALSE, FALSE, 0);
+    Engine.playerWake = player;
+    Engine.renderWake = render;
+    HANDLE wake = RunCommand(text.c_str());
     Outcome o = {(uint32_t)(UINT_PTR)Engine.controller,
                  Engine.requests.musicWanted,
                  Engine.requests.musicGeneration,
                  Engine.requests.pluginGeneration,
                  Engine.requests.musicPath,
                  Engine.requests.pluginPath,
-                 !IsWindow(Engine.window)};
+                 !IsWindow(Engine.window),
+                 wake == player   ? 'P'
+                 : wake == render ? 'R'
+                 : wake           ? '?'
+                                  : (char)0};
+    CloseHandle(player);
+    CloseHandle(render);
     if (IsWindow(Engine.window)) DestroyWindow(Engine.window);
     DeleteCriticalSection(&Engine.lock);
     return o;
@@ -87,24 +99,24 @@ TEST(EngineCommands, EachTextAndWhatItAsks)
         Outcome expected;
     };
     const Case cases[] = {
-        {"PARENT, 2296422, 1010", {2296422, 0, 0, 0, "", "", 0}},
-        {"PARENT,abc", {77, 0, 0, 0, "", "", 0}}, // a bad announcement keeps the controller
-        {"PARENT, 4294967296, 1010", {77, 0, 0, 0, "", "", 0}},
-        {"PLAY,C:\\Music\\a.mp3", {77, 1, 1, 0, "C:\\Music\\a.mp3", "", 0}},
-        {"PLAY,", {77, 1, 1, 0, "", "", 0}},
-        {"PLAY," + std::string(700, 'a'), {77, 1, 1, 0, longPlay, "", 0}}, // cut at the command size
-        {"STOP", {77, 0, 1, 0, "", "", 0}},
-        {"PLUGIN,C:\\P\\Vortiq.dll", {77, 0, 0, 1, "", "C:\\P\\Vortiq.dll", 0}},
-        {"PLUGIN," + std::string(700, 'b'), {77, 0, 0, 1, "", longPlugin, 0}},
-        {"DESTROY", {77, 0, 0, 0, "", "", 1}},
+        {"PARENT, 2296422, 1010", {2296422, 0, 0, 0, "", "", 0, 0}},
+        {"PARENT,abc", {77, 0, 0, 0, "", "", 0, 0}}, // a bad announcement keeps the controller
+        {"PARENT, 4294967296, 1010", {77, 0, 0, 0, "", "", 0, 0}},
+        {"PLAY,C:\\Music\\a.mp3", {77, 1, 1, 0, "C:\\Music\\a.mp3", "", 0, 'P'}},
+        {"PLAY,", {77, 1, 1, 0, "", "", 0, 'P'}},
+        {"PLAY," + std::string(700, 'a'), {77, 1, 1, 0, longPlay, "", 0, 'P'}}, // cut at the command size
+        {"STOP", {77, 0, 1, 0, "", "", 0, 'P'}},
+        {"PLUGIN,C:\\P\\Vortiq.dll", {77, 0, 0, 1, "", "C:\\P\\Vortiq.dll", 0, 'R'}},
+        {"PLUGIN," + std::string(700, 'b'), {77, 0, 0, 1, "", longPlugin, 0, 'R'}},
+        {"DESTROY", {77, 0, 0, 0, "", "", 1, 0}},
         // words match exactly, case and all: nothing is asked
-        {"", {77, 0, 0, 0, "", "", 0}},
-        {"parent, 1, 1010", {77, 0, 0, 0, "", "", 0}},
-        {"PLAY", {77, 0, 0, 0, "", "", 0}},
-        {"PLUGINX", {77, 0, 0, 0, "", "", 0}},
-        {"STOPPED", {77, 0, 0, 0, "", "", 0}},
-        {"destroy", {77, 0, 0, 0, "", "", 0}},
-        {"DESTROY ", {77, 0, 0, 0, "", "", 0}},
+        {"", {77, 0, 0, 0, "", "", 0, 0}},
+        {"parent, 1, 1010", {77, 0, 0, 0, "", "", 0, 0}},
+        {"PLAY", {77, 0, 0, 0, "", "", 0, 0}},
+        {"PLUGINX", {77, 0, 0, 0, "", "", 0, 0}},
+        {"STOPPED", {77, 0, 0, 0, "", "", 0, 0}},
+        {"destroy", {77, 0, 0, 0, "", "", 0, 0}},
+        {"DESTROY ", {77, 0, 0, 0, "", "", 0, 0}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(RunText(c.text), c.expected) << c.text.substr(0, 40);

@@ -10,6 +10,7 @@
 #include "stage.h"
 #include "engine_state.h"
 #include "engine_audio.h"
+#include "unix_threads.h"
 #include <psapi.h>
 
 struct EngineRun {
@@ -414,6 +415,47 @@ TEST_F(EngineProcess, MemoryStaysFlatInThePiecesLength)
     EXPECT_LT((double)claimed, (double)base + 2 * 1024 * 1024)
         << "1 minute: " << base / 1024 << " KB, a WAV claiming 4 GB: " << claimed / 1024 << " KB";
     DeleteFileA(hour.c_str());
+}
+
+// While the shown engine draws, the threads that do the drawing keep off a
+// core that its main (window) thread may use: a software renderer would
+// otherwise keep every core busy, and each command would wait for one.
+TEST_F(EngineProcess, DrawingLeavesACoreToTheWindowThread)
+{
+    std::string program = StagePath("Orvane.exe");
+    std::vector<UnixThread> start = UnixThreads(program);
+    ASSERT_FALSE(start.empty()) << "no Unix process for " << program;
+    if (start[0].cores < 2) GTEST_SKIP() << "one core: none to spare";
+    std::string wav = EngineWorkPath("cores-tone.wav");
+    const double amplitude[1] = {0.5};
+    ASSERT_TRUE(WriteSineWave(wav, 22050, 1, amplitude, BandFrequency(40, 22050), 60));
+    ASSERT_TRUE(PlayAndWait(wav));
+    // a window large enough that the frames keep the renderer busy
+    SetWindowPos(Session.engine, HWND_TOP, 0, 0, 640, 480, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    LONG_PTR frames = FramesRendered();
+    ASSERT_TRUE(PumpUntil([frames] { return FramesRendered() >= frames + 2; }));
+    std::vector<UnixThread> before = UnixThreads(program);
+    FramesOver(1500);
+    std::vector<UnixThread> after = UnixThreads(program);
+    ShowWindow(Session.engine, SW_HIDE);
+    ASSERT_TRUE(StopAndWait());
+    ASSERT_FALSE(after.empty());
+    // the drawing threads: those whose CPU time grew by at least half as
+    // much as the busiest one's
+    std::vector<double> grown(after.size(), 0);
+    double most = 0;
+    for (size_t i = 0; i < after.size(); ++i) {
+        grown[i] = after[i].seconds;
+        for (const UnixThread &b : before)
+            if (b.id == after[i].id) grown[i] -= b.seconds;
+        if (grown[i] > most) most = grown[i];
+    }
+    ASSERT_GT(most, 0) << "no thread used the CPU while drawing";
+    EXPECT_EQ(after[0].cores, start[0].cores) << "the main thread " << after[0].name;
+    for (size_t i = 1; i < after.size(); ++i)
+        if (grown[i] >= most / 2)
+            EXPECT_LT(after[i].cores, after[0].cores)
+                << "thread " << after[i].id << " (" << after[i].name << ") drew " << grown[i] << " s";
 }
 
 TEST_F(EngineProcess, DestroyEndsTheEngine)
