@@ -22,15 +22,22 @@ void PublishPluginState()
     SetDiagnostic(ENGINE_EXTRA_PLUGIN, Engine.pluginModule ? 1 : 0);
 }
 
-// The sound of a frame just drawn, unless the piece it belongs to has
-// stopped meanwhile. The window is written outside the lock (each write is
-// a trip to the server), then the lock tells whether the piece stopped
-// meanwhile, in which case silence is published again.
+static void ClearLevels()
+{
+    SetDiagnostic(ENGINE_EXTRA_LEVEL, 0);
+    SetDiagnostic(ENGINE_EXTRA_PEAK, 0);
+}
+
 static int StillPlaying(LONG musicGeneration)
 {
     return Engine.player.playing && Engine.player.generation == musicGeneration;
 }
 
+// The sound of a frame just drawn, unless the piece it belongs to has
+// stopped meanwhile. The window is written outside the lock (each write is
+// a trip to the server), then the lock tells whether the piece stopped
+// meanwhile, in which case its figures are cleared again; whether a piece
+// plays is left to the player, which may have started the next one.
 void PublishFrame(LONG musicGeneration)
 {
     if (!Engine.window) return;
@@ -43,15 +50,14 @@ void PublishFrame(LONG musicGeneration)
     SetDiagnostic(ENGINE_EXTRA_LEVEL, (LONG)level);
     SetDiagnostic(ENGINE_EXTRA_PEAK, StrongestBand(Engine.spectrum) + 1);
     EnterCriticalSection(&Engine.lock);
-    if (!StillPlaying(musicGeneration)) PublishSilence();
+    if (!StillPlaying(musicGeneration)) ClearLevels();
     LeaveCriticalSection(&Engine.lock);
 }
 
 // Nothing plays; the caller holds the lock.
 void PublishSilence()
 {
-    SetDiagnostic(ENGINE_EXTRA_LEVEL, 0);
-    SetDiagnostic(ENGINE_EXTRA_PEAK, 0);
+    ClearLevels();
     SetDiagnostic(ENGINE_EXTRA_PLAYING, 0);
 }
 
