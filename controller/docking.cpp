@@ -18,29 +18,36 @@ static void OrderBehindAnchor(HWND engine)
     SetWindowPos(engine, after, 0, 0, 0, 0, BEHIND_ANCHOR);
 }
 
+// Re-ordering the engine's window waits for the engine, and a move of the
+// main window sent meanwhile by any process is handled, and docked, inside
+// that wait. The main window's rectangle is therefore read after the
+// re-order: read before it, it would put the engine window back over the
+// place the main window just left.
 void DockEngineWindow()
 {
-    RECT r = {};
-    GetWindowRect(MainWindow, &r);
-    int x = r.left + skGetSystemMetrics(SK_INSET_LEFT);
-    int y = r.top + skGetSystemMetrics(SK_INSET_TOP);
-    int width = r.right - skGetSystemMetrics(SK_INSET_RIGHT) - x;
-    int height = r.bottom - skGetSystemMetrics(SK_INSET_BOTTOM) - y;
+    int left = skGetSystemMetrics(SK_INSET_LEFT);
+    int top = skGetSystemMetrics(SK_INSET_TOP);
+    int right = skGetSystemMetrics(SK_INSET_RIGHT);
+    int bottom = skGetSystemMetrics(SK_INSET_BOTTOM);
     HWND engine = FindEngineWindow();
     OrderBehindAnchor(engine);
-    MoveWindow(engine, x, y, width, height, FALSE);
+    RECT r = {};
+    GetWindowRect(MainWindow, &r);
+    int x = r.left + left, y = r.top + top;
+    MoveWindow(engine, x, y, r.right - right - x, r.bottom - bottom - y, FALSE);
 }
 
 void ShowVisual(const char *path)
 {
-    RECT r = {};
-    GetWindowRect(MainWindow, &r);
-    int x = r.left + skGetSystemMetrics(SK_INSET_LEFT);
-    int width = r.right - skGetSystemMetrics(SK_INSET_RIGHT) - x;
-    int height = r.bottom - skGetSystemMetrics(SK_INSET_BOTTOM) - PRE_PLACE_TOP;
+    int left = skGetSystemMetrics(SK_INSET_LEFT);
+    int right = skGetSystemMetrics(SK_INSET_RIGHT);
+    int bottom = skGetSystemMetrics(SK_INSET_BOTTOM);
     HWND engine = FindEngineWindow();
     OrderBehindAnchor(engine);
-    MoveWindow(engine, x, PRE_PLACE_TOP, width, height, FALSE);
+    RECT r = {}; // after the re-order, as in DockEngineWindow
+    GetWindowRect(MainWindow, &r);
+    int x = r.left + left;
+    MoveWindow(engine, x, PRE_PLACE_TOP, r.right - right - x, r.bottom - bottom - PRE_PLACE_TOP, FALSE);
     DockEngineWindow();
     SendPlay(path);
     ShowWindow(engine, SW_SHOW);

@@ -2,6 +2,8 @@
 // build (a tone on a known band), WAV files written here, and damaged files,
 // all read through the same stream calls the engine's player makes.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <string.h>
 #include <vector>
 #include "engine_state.h"
 #include "engine_audio.h"
@@ -180,6 +182,73 @@ TEST(EngineDecoder, TruncatedAndWrongFilesEndOrDoNotOpen)
         std::vector<int16_t> window;
         uint64_t frames = ReadAll(&s, 0, window);
         EXPECT_LT((double)frames / s.rate, 31.0) << "ends, and no later than the whole piece";
+        CloseMusicStream(&s);
+    }
+}
+
+static std::vector<unsigned char> FileBytes(const std::string &path)
+{
+    std::vector<unsigned char> bytes;
+    FILE *in = fopen(path.c_str(), "rb");
+    if (!in) return bytes;
+    fseek(in, 0, SEEK_END);
+    bytes.resize((size_t)ftell(in));
+    fseek(in, 0, SEEK_SET);
+    bytes.resize(fread(bytes.data(), 1, bytes.size(), in));
+    fclose(in);
+    return bytes;
+}
+
+static void Put32(std::vector<unsigned char> &bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = (unsigned char)(value >> (8 * i));
+}
+
+// A Vorbis comment header that claims more than it holds (the decoder would
+// fail half-way through it and then free what it never allocated, a crash
+// of the engine): the file does not open, or opens and plays what it can,
+// never crashing. Each case rewrites one count or length of tone.ogg's (and
+// of the Vorbis sample in tone-vorbis.mo3) comment header.
+TEST(EngineDecoder, VorbisCommentHeadersClaimingMoreThanTheyHoldAreRefused)
+{
+    struct Case {
+        const char *source;
+        const char *what;
+        int field;      // 0 the vendor's length, 1 the comment count
+        uint32_t value; // written there
+        int opens;
+    };
+    const Case cases[] = {
+        {"tone.ogg", "a count whose list size overflows", 1, 0x40000000u, 0},
+        {"tone.ogg", "a count past the packet's end", 1, 1000, 0},
+        {"tone.ogg", "a vendor longer than the file", 0, 0xFFFFFFF0u, 0},
+        {"tone.ogg", "the count it has", 1, 0, 1},
+        {"tone-vorbis.mo3", "a count whose list size overflows", 1, 0x40000000u, 1},
+        {"tone-vorbis.mo3", "a count past the packet's end", 1, 1000, 1},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.source << ": " << c.what);
+        std::vector<unsigned char> bytes = FileBytes(EngineWorkPath(c.source));
+        const unsigned char word[] = {3, 'v', 'o', 'r', 'b', 'i', 's'};
+        auto header = std::search(bytes.begin(), bytes.end(), word, word + sizeof word);
+        ASSERT_NE(header, bytes.end()) << "a comment header";
+        size_t vendor = (size_t)(header - bytes.begin()) + sizeof word;
+        size_t count = vendor + 4 +
+                       (bytes[vendor] | bytes[vendor + 1] << 8 | bytes[vendor + 2] << 16 |
+                        (size_t)bytes[vendor + 3] << 24);
+        Put32(bytes, c.field == 0 ? vendor : count, c.value);
+        std::string damaged = EngineWorkPath("comments-" + std::to_string(n++) + strrchr(c.source, '.'));
+        FILE *out = fopen(damaged.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        fwrite(bytes.data(), 1, bytes.size(), out);
+        fclose(out);
+        MusicStream s;
+        ASSERT_EQ(OpenMusicStream(&s, damaged.c_str()), c.opens);
+        if (!c.opens) continue;
+        std::vector<int16_t> window;
+        EXPECT_LT((double)ReadAll(&s, 0, window) / s.rate, 31.0) << "ends, and no later than the whole piece";
         CloseMusicStream(&s);
     }
 }

@@ -131,6 +131,21 @@ static void SetControlWords(unsigned short x87, unsigned int sse)
     _mm_setcsr(sse);
 }
 
+// Calls the plug-in as a host that runs with floating-point exceptions
+// unmasked does. Only the call itself runs so: the swap that follows is the
+// host's own drawing, and Mesa's llvmpipe, which rasterises on the calling
+// thread when the process may use one CPU only, raises its own exceptions
+// there for any picture under those words (a host's matter, not the plug-in's).
+static void SendUnmasked(PluginHost &h, int32_t code)
+{
+    unsigned short x87 = 0;
+    __asm__ __volatile__("fnstcw %0" : "=m"(x87));
+    unsigned int sse = _mm_getcsr();
+    SetControlWords(HOSTILE_X87, HOSTILE_MXCSR);
+    SendPluginMessage(h.plugin, &h.record, code);
+    SetControlWords(x87, sse);
+}
+
 static int Spectrum(const char *file)
 {
     std::vector<unsigned char> data = ReadFileBytes(file);
@@ -144,18 +159,13 @@ static int Spectrum(const char *file)
         memcpy(&h.record.level1, &data[sizeof h.spectrum], 2);
         memcpy(&h.record.level2, &data[sizeof h.spectrum + 2], 2);
     }
-    unsigned short x87 = 0;
-    __asm__ __volatile__("fnstcw %0" : "=m"(x87));
-    unsigned int sse = _mm_getcsr();
-    SetControlWords(HOSTILE_X87, HOSTILE_MXCSR);
-    SendPluginMessage(h.plugin, &h.record, PLUGIN_CREATE);
-    SendPluginMessage(h.plugin, &h.record, PLUGIN_SIZE);
+    SendUnmasked(h, PLUGIN_CREATE);
+    SendUnmasked(h, PLUGIN_SIZE);
     int result = WithoutGrowth([&] {
-        SendPluginMessage(h.plugin, &h.record, PLUGIN_RENDER);
+        SendUnmasked(h, PLUGIN_RENDER);
         SwapBuffers(h.gl.dc);
     });
-    SendPluginMessage(h.plugin, &h.record, PLUGIN_DESTROY);
-    SetControlWords(x87, sse);
+    SendUnmasked(h, PLUGIN_DESTROY);
     return result;
 }
 

@@ -2,10 +2,20 @@
 // command it receives, in files beside itself, and ends on "DESTROY".
 //   engine-start.txt     one line per start: command line, then "|" and the working folder
 //   engine-commands.txt  one line per WM_SETTEXT text, in order
+// A test may cue it (the registered message below, wParam x, lParam y) to
+// move the controller's main window there from inside the next re-order of
+// its own window, that is while the controller waits in the first step of a
+// docking: a move from any process can arrive at that moment.
 #include <windows.h>
 #include <string.h>
 
+static const char MOVE_CUE_NAME[] = "RecordingEngineMoveMainOnReorder";
+static const char MAIN_CLASS[] = "TESSAROMAIN";
+
 static char LogFolder[MAX_PATH];
+static UINT MoveCueMessage; // the registered cue message
+static int MoveCued;        // 1 from a cue until the next re-order uses it
+static POINT MoveCueTo;     // where the cued move puts the main window
 
 static void AppendLine(const char *file, const char *a, const char *b)
 {
@@ -25,8 +35,24 @@ static void AppendLine(const char *file, const char *a, const char *b)
     CloseHandle(h);
 }
 
+static void OnWindowPosChanging(const WINDOWPOS *pos)
+{
+    int reorderOnly = (pos->flags & SWP_NOMOVE) && !(pos->flags & SWP_NOZORDER);
+    if (!MoveCued || !reorderOnly) return;
+    MoveCued = 0;
+    SetWindowPos(FindWindowA(MAIN_CLASS, NULL), NULL, MoveCueTo.x, MoveCueTo.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 static LRESULT CALLBACK EngineProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
 {
+    if (m == MoveCueMessage && MoveCueMessage != 0) {
+        MoveCueTo.x = (int)wp;
+        MoveCueTo.y = (int)lp;
+        MoveCued = 1;
+        return 0;
+    }
+    if (m == WM_WINDOWPOSCHANGING) OnWindowPosChanging((const WINDOWPOS *)lp);
     if (m == WM_SETTEXT && lp) {
         const char *text = (const char *)lp;
         AppendLine("engine-commands.txt", text, NULL);
@@ -49,6 +75,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     GetCurrentDirectoryA(MAX_PATH, working);
     AppendLine("engine-start.txt", GetCommandLineA(), working);
 
+    MoveCueMessage = RegisterWindowMessageA(MOVE_CUE_NAME);
     WNDCLASSA wc = {};
     wc.lpfnWndProc = EngineProc;
     wc.hInstance = instance;

@@ -173,6 +173,27 @@ static bool Centred(HWND w)
            r.right - r.left == MAIN_WIDTH && r.bottom - r.top == MAIN_HEIGHT;
 }
 
+// The engine window's rectangle over a main window whose top left is there.
+static RECT DockedAt(int left, int top)
+{
+    return {left + INSET_LEFT, top + INSET_TOP, left + MAIN_WIDTH - INSET_RIGHT,
+            top + MAIN_HEIGHT - INSET_BOTTOM};
+}
+
+static std::string RectText(const RECT &r)
+{
+    char text[64];
+    snprintf(text, sizeof text, "(%ld, %ld, %ld, %ld)", r.left, r.top, r.right, r.bottom);
+    return text;
+}
+
+static std::string WindowRectText(HWND w)
+{
+    RECT r = {};
+    GetWindowRect(w, &r);
+    return RectText(r);
+}
+
 class Startup : public ::testing::Test
 {
   protected:
@@ -273,18 +294,9 @@ TEST_F(Startup, StartsTheEngineWithThePluginSlidesToTheCentreAndAnnouncesItselfO
     HWND engine = 0;
     ASSERT_TRUE(PumpUntil([&] { return (engine = TopWindowOf(0, "ORVANEHOST")) != 0; }));
     SetWindowPos(main, NULL, 100, 100, MAIN_WIDTH, MAIN_HEIGHT, SWP_NOZORDER | SWP_NOACTIVATE);
-    RECT docked = {}, expected = {100 + INSET_LEFT, 100 + INSET_TOP, 100 + MAIN_WIDTH - INSET_RIGHT,
-                                  100 + MAIN_HEIGHT - INSET_BOTTOM};
-    PumpUntil(
-        [&] {
-            GetWindowRect(engine, &docked);
-            return EqualRect(&docked, &expected) != 0;
-        },
-        20000);
-    EXPECT_EQ(docked.left, expected.left);
-    EXPECT_EQ(docked.top, expected.top);
-    EXPECT_EQ(docked.right, expected.right);
-    EXPECT_EQ(docked.bottom, expected.bottom);
+    std::string docked, expected = RectText(DockedAt(100, 100));
+    PumpUntil([&] { return (docked = WindowRectText(engine)) == expected; }, 20000);
+    EXPECT_EQ(docked, expected);
 
     // closing ends both programs; "PARENT," went once, first, with the real handle
     PostMessageA(main, WM_CLOSE, 0, 0);
@@ -293,6 +305,31 @@ TEST_F(Startup, StartsTheEngineWithThePluginSlidesToTheCentreAndAnnouncesItselfO
     snprintf(parent, sizeof parent, "PARENT, %lu, 1010", (unsigned long)(UINT_PTR)main);
     EXPECT_TRUE(SameCalls({parent, "DESTROY"}, EngineCommands()));
     EXPECT_TRUE(PumpUntil([] { return TopWindowOf(0, "ORVANEHOST") == 0; }, 30000)) << "the engine ended";
+}
+
+// Each docking first re-orders the engine's window and waits for the engine
+// while doing so; a move of the main window that another process sends in
+// that wait is handled (and docked) inside it, and the older docking must not
+// then put the engine window back over the old place. The recording engine
+// makes that move itself, on cue; a WM_IME_NOTIFY is a re-dock of its own.
+TEST_F(Startup, AMoveHandledWhileADockingWaitsForTheEngineIsTheOneThatHolds)
+{
+    ASSERT_TRUE(StageProgramFolder({true, true}));
+    PROCESS_INFORMATION p = Start();
+    ASSERT_TRUE(p.hProcess);
+    ASSERT_TRUE(WaitForEngineStart());
+    HWND main = WaitForCentredWindow(p.dwProcessId);
+    ASSERT_TRUE(main);
+    HWND engine = 0;
+    ASSERT_TRUE(PumpUntil([&] { return (engine = TopWindowOf(0, "ORVANEHOST")) != 0; }));
+
+    SendMessageA(engine, RegisterWindowMessageA("RecordingEngineMoveMainOnReorder"), 100, 100);
+    SendMessageA(main, WM_IME_NOTIFY, 0, 0);
+    EXPECT_EQ(WindowRectText(main), RectText({100, 100, 100 + MAIN_WIDTH, 100 + MAIN_HEIGHT}))
+        << "the engine moved the main window during the re-dock";
+    std::string docked, expected = RectText(DockedAt(100, 100));
+    PumpUntil([&] { return (docked = WindowRectText(engine)) == expected; }, 20000);
+    EXPECT_EQ(docked, expected);
 }
 
 TEST_F(Startup, WithAnEmptyPluginFolderTheEngineGetsTheBareFolder)
