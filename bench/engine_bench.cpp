@@ -315,8 +315,10 @@ static int StopMain(int argc, char **argv)
 }
 
 // The plug-in's scene drawn by plain OpenGL: the same state, projection,
-// camera, 51 textured quads and texture (the plug-in's own, name 1).
-static void ReferenceFrame(float turn)
+// camera, 51 textured quads and texture (the plug-in's own, name 1), turned
+// as the plug-in turns them for the same level (step), so both fill the
+// same pixels.
+static void ReferenceFrame(float rotation, double step)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
@@ -331,7 +333,7 @@ static void ReferenceFrame(float turn)
         glPushMatrix();
         glColor3b((signed char)(i * 2), (signed char)(60 + i), (signed char)(100 - i));
         glTranslatef(s, s, s);
-        glRotatef(turn * s / 10, -10, 10, -10);
+        glRotatef((float)((step + (double)s * rotation) / 10), -10, 10, -10);
         float c = cosf(s / 10.0f), z = c * c * log2f(s / 2.0f) + s;
         glBegin(GL_QUADS);
         glTexCoord2f(0, 0);
@@ -368,9 +370,14 @@ static void CompareRender(std::vector<double> &plugin, std::vector<double> &refe
     record.spectrumBound = 255;
     for (int k = 0; k < 256; ++k)
         spectrum[k] = 0.05f + 0.4f * (float)exp(-pow((k - 25) / 6.0, 2));
-    record.level1 = record.level2 = 20000;
+    const unsigned LEVEL = 20000;
+    record.level1 = record.level2 = LEVEL;
     SendPluginMessage(p, &record, PLUGIN_CREATE);
     SendPluginMessage(p, &record, PLUGIN_SIZE);
+    // the plug-in's turn per frame at this level: the larger level / 700,
+    // rounded, over 7
+    const double step = floor(LEVEL / 700.0 + 0.5) / 7;
+    float rotation = 0;
     const int BATCHES = 8, FRAMES = 12;
     for (int b = 0; b <= BATCHES; ++b) {
         double t = Now();
@@ -382,7 +389,8 @@ static void CompareRender(std::vector<double> &plugin, std::vector<double> &refe
         double pluginMs = (Now() - t) * 1000 / FRAMES;
         t = Now();
         for (int f = 0; f < FRAMES; ++f) {
-            ReferenceFrame((float)(b * FRAMES + f) * 3);
+            rotation = (float)(rotation + step);
+            ReferenceFrame(rotation, step);
             SwapBuffers(host.dc);
         }
         glFinish();
