@@ -141,6 +141,22 @@ TEST(EngineDecoder, WaveSizesBeyondTheFileGiveOnlyWhatIsThere)
     CloseMusicStream(&s);
 }
 
+// Writes a damaged piece, then checks that it opens or not as expected and,
+// when it opens, that it ends no later than the whole piece.
+static void ExpectDamagedPiece(const std::string &path, const void *bytes, size_t size, int opens)
+{
+    FILE *out = fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    fwrite(bytes, 1, size, out);
+    fclose(out);
+    MusicStream s;
+    ASSERT_EQ(OpenMusicStream(&s, path.c_str()), opens);
+    if (!opens) return;
+    std::vector<int16_t> window;
+    EXPECT_LT((double)ReadAll(&s, 0, window) / s.rate, 31.0) << "ends, and no later than the whole piece";
+    CloseMusicStream(&s);
+}
+
 // Damaged files of every format give what they can and then end; files
 // that are no music do not open.
 TEST(EngineDecoder, TruncatedAndWrongFilesEndOrDoNotOpen)
@@ -172,17 +188,7 @@ TEST(EngineDecoder, TruncatedAndWrongFilesEndOrDoNotOpen)
             const char text[] = "this is plain text and holds no frame sync at all";
             bytes.assign(text, text + sizeof text);
         }
-        FILE *out = fopen(damaged.c_str(), "wb");
-        ASSERT_NE(out, nullptr);
-        fwrite(bytes.data(), 1, bytes.size(), out);
-        fclose(out);
-        MusicStream s;
-        ASSERT_EQ(OpenMusicStream(&s, damaged.c_str()), c.opens);
-        if (!c.opens) continue;
-        std::vector<int16_t> window;
-        uint64_t frames = ReadAll(&s, 0, window);
-        EXPECT_LT((double)frames / s.rate, 31.0) << "ends, and no later than the whole piece";
-        CloseMusicStream(&s);
+        ExpectDamagedPiece(damaged, bytes.data(), bytes.size(), c.opens);
     }
 }
 
@@ -240,16 +246,7 @@ TEST(EngineDecoder, VorbisCommentHeadersClaimingMoreThanTheyHoldAreRefused)
                         (size_t)bytes[vendor + 3] << 24);
         Put32(bytes, c.field == 0 ? vendor : count, c.value);
         std::string damaged = EngineWorkPath("comments-" + std::to_string(n++) + strrchr(c.source, '.'));
-        FILE *out = fopen(damaged.c_str(), "wb");
-        ASSERT_NE(out, nullptr);
-        fwrite(bytes.data(), 1, bytes.size(), out);
-        fclose(out);
-        MusicStream s;
-        ASSERT_EQ(OpenMusicStream(&s, damaged.c_str()), c.opens);
-        if (!c.opens) continue;
-        std::vector<int16_t> window;
-        EXPECT_LT((double)ReadAll(&s, 0, window) / s.rate, 31.0) << "ends, and no later than the whole piece";
-        CloseMusicStream(&s);
+        ExpectDamagedPiece(damaged, bytes.data(), bytes.size(), c.opens);
     }
 }
 
