@@ -252,6 +252,25 @@ class Startup : public ::testing::Test
         return PumpUntil([] { return !EngineStarts().empty(); });
     }
 
+    // Stages the whole program folder, starts it and waits for the engine's
+    // start and the centred main window: the main window, or 0 with a
+    // failure naming the step that did not come.
+    HWND StartWholeSuite(PROCESS_INFORMATION *p)
+    {
+        const char *missing = NULL;
+        HWND main = 0;
+        if (!StageProgramFolder({true, true}))
+            missing = "the staged program folder";
+        else if (!(*p = Start()).hProcess)
+            missing = "Tessaro.exe started";
+        else if (!WaitForEngineStart())
+            missing = "the engine's start";
+        else if (!(main = WaitForCentredWindow(p->dwProcessId)))
+            missing = "the main window";
+        if (missing) ADD_FAILURE() << "no " << missing;
+        return main;
+    }
+
     static DWORD ExitCode(const PROCESS_INFORMATION &p)
     {
         DWORD code = STILL_ACTIVE;
@@ -265,12 +284,9 @@ class Startup : public ::testing::Test
 
 TEST_F(Startup, StartsTheEngineWithThePluginSlidesToTheCentreAndAnnouncesItselfOnce)
 {
-    ASSERT_TRUE(StageProgramFolder({true, true}));
-    PROCESS_INFORMATION p = Start();
-    ASSERT_TRUE(p.hProcess);
-    ASSERT_TRUE(WaitForEngineStart());
-    HWND main = WaitForCentredWindow(p.dwProcessId);
-    ASSERT_TRUE(main) << "no main window";
+    PROCESS_INFORMATION p = {};
+    HWND main = StartWholeSuite(&p);
+    ASSERT_TRUE(main);
     EXPECT_TRUE(Centred(main));
     char title[64] = {};
     GetWindowTextA(main, title, sizeof title);
@@ -314,11 +330,8 @@ TEST_F(Startup, StartsTheEngineWithThePluginSlidesToTheCentreAndAnnouncesItselfO
 // makes that move itself, on cue; a WM_IME_NOTIFY is a re-dock of its own.
 TEST_F(Startup, AMoveHandledWhileADockingWaitsForTheEngineIsTheOneThatHolds)
 {
-    ASSERT_TRUE(StageProgramFolder({true, true}));
-    PROCESS_INFORMATION p = Start();
-    ASSERT_TRUE(p.hProcess);
-    ASSERT_TRUE(WaitForEngineStart());
-    HWND main = WaitForCentredWindow(p.dwProcessId);
+    PROCESS_INFORMATION p = {};
+    HWND main = StartWholeSuite(&p);
     ASSERT_TRUE(main);
     HWND engine = 0;
     ASSERT_TRUE(PumpUntil([&] { return (engine = TopWindowOf(0, "ORVANEHOST")) != 0; }));
@@ -356,11 +369,8 @@ TEST_F(Startup, WithoutTheSkinFileItEndsWithNothingShownAndNoEngine)
 
 TEST_F(Startup, ASecondCopyBringsTheFirstToTheFrontAndEnds)
 {
-    ASSERT_TRUE(StageProgramFolder({true, true}));
-    PROCESS_INFORMATION first = Start();
-    ASSERT_TRUE(first.hProcess);
-    ASSERT_TRUE(WaitForEngineStart());
-    HWND main = WaitForCentredWindow(first.dwProcessId);
+    PROCESS_INFORMATION first = {};
+    HWND main = StartWholeSuite(&first);
     ASSERT_TRUE(main);
 
     // a window of the test's own stands in front of it first
@@ -399,11 +409,8 @@ TEST_F(Startup, ASecondCopyBringsTheFirstToTheFrontAndEnds)
 
 TEST_F(Startup, AHugeTextFromAnotherProcessIsSkippedAndTheLoopRunsOn)
 {
-    ASSERT_TRUE(StageProgramFolder({true, true}));
-    PROCESS_INFORMATION p = Start();
-    ASSERT_TRUE(p.hProcess);
-    ASSERT_TRUE(WaitForEngineStart());
-    HWND main = WaitForCentredWindow(p.dwProcessId);
+    PROCESS_INFORMATION p = {};
+    HWND main = StartWholeSuite(&p);
     ASSERT_TRUE(main);
     // a million characters make the receiver's GetMessageA fail with -1 on Wine
     std::string huge(1 << 20, 'x');
