@@ -36,14 +36,6 @@ prepare_emulation() {
   echo "export QEMU_CPU=Nehalem"
 }
 
-free_display() {
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { echo "$n"; return; }
-  done
-  echo 99
-}
-
 start() {
   stop 2>/dev/null || true
   {
@@ -59,12 +51,23 @@ start() {
   if [ -n "${BENCH_DISPLAY:-}" ]; then
     printf 'export DISPLAY=%q\n' "$BENCH_DISPLAY" >>"$state/env.sh"
   else
-    local d
-    d=$(free_display)
-    setsid Xvfb ":$d" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+    # The X server picks a free display number itself, under its own lock
+    # file, and writes it once it accepts connections: two benches started
+    # at once (the tests beside a fuzz run) cannot take the same display
+    local d=""
+    rm -f "$state/display"
+    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$state/display" </dev/null >/dev/null 2>&1 &
     echo $! >"$state/xvfb.pid"
+    for _ in $(seq 100); do
+      d=$(head -n 1 "$state/display" 2>/dev/null || true)
+      [ -n "$d" ] && break
+      sleep 0.1
+    done
+    [ -n "$d" ] || {
+      echo "wine-bench.sh: the virtual display did not start" >&2
+      exit 1
+    }
     echo "export DISPLAY=:$d" >>"$state/env.sh"
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$d" ] && break; sleep 0.1; done
   fi
   # shellcheck disable=SC1091
   . "$state/env.sh"
