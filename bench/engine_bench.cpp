@@ -361,10 +361,7 @@ static void CompareRender(std::vector<double> &plugin, std::vector<double> &refe
     LoadedPlugin p = LoadPlugin();
     if (!p.proc) return;
     static float spectrum[256];
-    PluginRecord record = {};
-    record.window = host.window;
-    record.deviceContext = host.dc;
-    record.renderContext = host.context;
+    PluginRecord record = HostedRecord(host);
     record.backColor = 0xFF000000;
     record.spectrum = spectrum;
     record.spectrumBound = 255;

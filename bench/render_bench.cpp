@@ -102,10 +102,7 @@ int main(int argc, char **argv)
         return 1;
     }
     static float spectrum[256];
-    PluginRecord record = {};
-    record.window = host.window;
-    record.deviceContext = host.dc;
-    record.renderContext = host.context;
+    PluginRecord record = HostedRecord(host);
     record.backColor = 0xFF000000;
     record.spectrum = spectrum;
     record.spectrumBound = 255;
