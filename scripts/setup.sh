@@ -18,9 +18,12 @@ qemu_pkg=qemu-user-static
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
 export DEBIAN_FRONTEND=noninteractive
+# two set-ups at once (the tests of two checkouts) wait for each other's
+# package work instead of failing on dpkg's lock
+apt_wait=(-o DPkg::Lock::Timeout=900)
 updated=0
 update() {
-  [ "$updated" = 1 ] || $SUDO apt-get update -qq
+  [ "$updated" = 1 ] || $SUDO apt-get "${apt_wait[@]}" update -qq
   updated=1
 }
 
@@ -33,7 +36,7 @@ for p in "${packages[@]}"; do installed "$p" || missing+=("$p"); done
 if [ ${#missing[@]} -gt 0 ]; then
   dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386
   update
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  $SUDO apt-get "${apt_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 # The backports suite of the archive this machine already uses, as its own
@@ -61,7 +64,7 @@ install_emulator() {
     updated=0
   fi
   update
-  $SUDO apt-get install -y -qq --no-install-recommends -t "$codename-backports" "$qemu_pkg" >/dev/null
+  $SUDO apt-get "${apt_wait[@]}" install -y -qq --no-install-recommends -t "$codename-backports" "$qemu_pkg" >/dev/null
 }
 "$here/runs-32bit" || install_emulator
 
