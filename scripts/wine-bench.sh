@@ -34,6 +34,8 @@ prepare_emulation() {
   # Mesa's llvmpipe compiles for the CPU it is told of; qemu's default model
   # invites vector instructions its translator mishandles, and drawing crashes
   echo "export QEMU_CPU=Nehalem"
+  # tests whose point is a speed skip under emulation (tests/support/bench_emulated.h)
+  echo "export BENCH_EMULATED=1"
 }
 
 start() {
