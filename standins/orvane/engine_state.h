@@ -96,6 +96,21 @@ struct PlayerShared {
     int endOfStream;     // the decoder has given its last frame
 };
 
+// A plug-in in use and what it draws with: the live visual's, in the engine
+// window, and a video export's, offscreen. Each has a loaded library of its
+// own, so that the plug-in's module state (its rotation, its texture) is not
+// shared between the two.
+struct HostedPlugin {
+    HWND window;                           // the window whose client size PLUGIN_SIZE takes
+    HDC deviceContext;                     // that window's device context
+    HGLRC renderContext;                   // the host's context, current on the calling thread
+    HMODULE module;                        // 0 when no plug-in is loaded
+    int32_t(WINAPI *proc)(PluginRecord *); // the plug-in's VumoProc, 0 when none
+    PluginRecord record;                   // the one record every call of the plug-in gets
+    float spectrum[SPECTRUM_BANDS];        // the spectrum of the frame being drawn
+    uint16_t level1, level2;               // its two levels
+};
+
 struct EngineState {
     HINSTANCE instance;                // the program, from WinMain
     HWND window;                       // the command window "ORVANEHOST"; written once at start
@@ -112,14 +127,8 @@ struct EngineState {
     WaveDevice device;                 // the player thread's sound device
     uint64_t clockFrequency;           // QueryPerformanceFrequency
     // render thread only
-    HDC deviceContext;                           // the window's own device context
-    HGLRC renderContext;                         // current on the render thread for its whole life
-    HMODULE pluginModule;                        // 0 when no plug-in is loaded
-    int32_t(WINAPI *pluginProc)(PluginRecord *); // the plug-in's VumoProc, 0 when none
-    PluginRecord record;                         // the one record every call of the plug-in gets
-    float spectrum[SPECTRUM_BANDS];              // the spectrum of the frame being drawn
-    uint16_t level1, level2;                     // its two levels
-    LONG_PTR framesRendered;                     // frames the plug-in drew, published as a diagnostic
+    HostedPlugin live;       // the visual in the engine window; its context is current for the thread's life
+    LONG_PTR framesRendered; // frames the plug-in drew, published as a diagnostic
     int16_t heardWindow[SPECTRUM_POINTS * MUSIC_MAX_CHANNELS]; // the frames the spectrum is taken from
     // player thread only
     MusicStream stream;                                          // the open piece's decoder
@@ -154,7 +163,12 @@ void RequestQuit();
 // render_thread.cpp
 DWORD WINAPI RenderThread(void *);
 
-// plugin_host.cpp (render thread)
+// plugin_host.cpp: any host, on the thread that holds its context
+int SetUpWindowContext(HWND window, HDC *deviceContext, HGLRC *renderContext);
+int LoadPlugin(HostedPlugin *host, const char *path); // with PLUGIN_INFO, PLUGIN_CREATE and PLUGIN_SIZE
+void ReleasePlugin(HostedPlugin *host);               // PLUGIN_DESTROY and the library freed
+void RenderPluginFrame(HostedPlugin *host, int width, int height);
+// plugin_host.cpp: the live visual (render thread)
 int SetUpOpenGL();
 void TearDownOpenGL();
 void SwitchPlugin(const char *path);
@@ -164,6 +178,10 @@ void DrawFrame();
 
 // player_thread.cpp
 DWORD WINAPI PlayerThread(void *);
+
+// piece_clock.cpp
+// The frame of a piece at ticks / ticksPerSecond seconds, for rate frames a second.
+uint64_t FrameAtTime(uint64_t ticks, uint64_t ticksPerSecond, uint32_t rate);
 
 // heard_sound.cpp
 uint64_t Now();

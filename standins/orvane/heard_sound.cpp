@@ -23,9 +23,7 @@ uint64_t HeardFrame()
     }
     if (!Engine.player.clockStart) return 0;
     uint64_t ticks = Now() - Engine.player.clockStart;
-    // whole seconds and the rest apart, so that the product cannot overflow
-    uint64_t seconds = ticks / Engine.clockFrequency, rest = ticks % Engine.clockFrequency;
-    uint64_t frame = seconds * Engine.player.rate + rest * Engine.player.rate / Engine.clockFrequency;
+    uint64_t frame = FrameAtTime(ticks, Engine.clockFrequency, Engine.player.rate);
     // nothing is heard that has not been decoded yet
     return frame < Engine.ring.written ? frame : Engine.ring.written;
 }

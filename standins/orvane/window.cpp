@@ -19,7 +19,7 @@ void CountDiagnostic(int offset)
 
 void PublishPluginState()
 {
-    SetDiagnostic(ENGINE_EXTRA_PLUGIN, Engine.pluginModule ? 1 : 0);
+    SetDiagnostic(ENGINE_EXTRA_PLUGIN, Engine.live.module ? 1 : 0);
 }
 
 static void ClearLevels()
@@ -46,9 +46,9 @@ void PublishFrame(LONG musicGeneration)
     int playing = StillPlaying(musicGeneration);
     LeaveCriticalSection(&Engine.lock);
     if (!playing) return;
-    unsigned level = Engine.level1 > Engine.level2 ? Engine.level1 : Engine.level2;
+    unsigned level = Engine.live.level1 > Engine.live.level2 ? Engine.live.level1 : Engine.live.level2;
     SetDiagnostic(ENGINE_EXTRA_LEVEL, (LONG)level);
-    SetDiagnostic(ENGINE_EXTRA_PEAK, StrongestBand(Engine.spectrum) + 1);
+    SetDiagnostic(ENGINE_EXTRA_PEAK, StrongestBand(Engine.live.spectrum) + 1);
     EnterCriticalSection(&Engine.lock);
     if (!StillPlaying(musicGeneration)) ClearLevels();
     LeaveCriticalSection(&Engine.lock);
