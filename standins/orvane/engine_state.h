@@ -111,6 +111,77 @@ struct HostedPlugin {
     uint16_t level1, level2;               // its two levels
 };
 
+// Video export: the visual of a piece rendered offline into a WebM file,
+// frame n showing the sound at n / fps seconds, whatever the machine's speed.
+const int VIDEO_DEFAULT_WIDTH = 1280, VIDEO_DEFAULT_HEIGHT = 720, VIDEO_DEFAULT_FPS = 30;
+const int VIDEO_MIN_WIDTH = 320, VIDEO_MIN_HEIGHT = 240, VIDEO_MAX_WIDTH = 3840, VIDEO_MAX_HEIGHT = 2160;
+const int VIDEO_MIN_FPS = 24, VIDEO_MAX_FPS = 60;
+// Frames drawn and not yet encoded: enough for drawing and encoding to
+// overlap, few enough that a 3840 x 2160 export holds about 100 MB of them.
+const int VIDEO_QUEUE_FRAMES = 3;
+// WM_COMMAND id of "Save video of this piece..." at the engine window.
+const UINT ENGINE_MENU_SAVE_VIDEO = 0x7901;
+// Posted to the progress window once the export thread has ended.
+const UINT WM_VIDEO_ENDED = WM_APP + 2;
+const size_t VIDEO_WHY_SIZE = 300;
+// The progress window of an export from the menu, and its controls.
+const char VIDEO_PROGRESS_CLASS[] = "ORVANEVIDEO";
+const int IDC_VIDEO_STATUS = 101; // what is saved, then how it ended
+const int IDC_VIDEO_BAR = 102;    // the part done
+const int IDC_VIDEO_DETAIL = 103; // frame, frames a second, time left
+const int IDC_VIDEO_OPEN = 104;   // "Open folder", once saved
+
+enum VideoOutcome { VIDEO_RUNNING = 0, VIDEO_SAVED, VIDEO_CANCELLED, VIDEO_DISK_FULL, VIDEO_FAILED };
+
+// What an export draws on: a hidden window of the frame's size (the plug-in
+// takes its client size) whose context renders into a framebuffer object.
+struct OffscreenTarget {
+    unsigned framebuffer; // GL_EXT_framebuffer_object names, 0 when none
+    unsigned colorBuffer;
+    unsigned depthBuffer;
+};
+
+// One drawn frame on its way to the encoder, or the mark that drawing is over.
+struct VideoFrame {
+    uint8_t *pixels;      // width x height BGRA, bottom row first as OpenGL reads it back
+    int16_t *sound;       // the piece's frames heard while this frame shows, interleaved
+    uint32_t soundFrames; // how many
+    int last;             // 1: no frame, the drawing is over
+};
+
+struct VideoJob {
+    // set before the export thread starts
+    char piece[ENGINE_PATH_SIZE];  // the music file
+    char output[ENGINE_PATH_SIZE]; // the WebM file written
+    char plugin[ENGINE_PATH_SIZE]; // the plug-in library; a private copy of it is loaded
+    int width, height, fps;        // of the video
+    HWND progressWindow;           // told WM_VIDEO_ENDED; 0 for none
+    // set by the export thread before it starts the encoder thread
+    uint32_t rate;        // the piece's frames per second
+    uint16_t channels;    // and channels
+    uint64_t pieceFrames; // its length in frames of sound
+    LONG frameCount;      // video frames: the last one shows the piece's last sound; 0 until known
+    HANDLE file;          // the output, created by the export thread; 0 before
+    // the export thread's: it decodes, draws and reads the frames back
+    MusicStream stream;                                          // its own decoder of the piece
+    int16_t decodeStep[DECODE_STEP_FRAMES * MUSIC_MAX_CHANNELS]; // one step of decoded frames
+    PcmRing ring;                                                // the decoded sound around the frame drawn
+    int16_t heardWindow[SPECTRUM_POINTS * MUSIC_MAX_CHANNELS];   // the frames its spectrum is taken from
+    HostedPlugin host;                                           // its own plug-in instance and context
+    OffscreenTarget target;                                      // what that context draws on
+    char pluginCopy[MAX_PATH]; // the private copy of the plug-in, "" when none
+    // the queue from the export thread to the encoder thread, in turn
+    VideoFrame slots[VIDEO_QUEUE_FRAMES];
+    HANDLE freeSlots, filledSlots; // semaphores counting slots of each kind
+    HANDLE stop;                   // manual-reset: cancelled or failed, both threads leave
+    HANDLE thread;                 // the export thread
+    // progress and outcome, read by anyone
+    volatile LONG framesEncoded; // frames the encoder has taken
+    volatile LONG outcome;       // VideoOutcome; the first one set stays
+    char why[VIDEO_WHY_SIZE];    // the reason of VIDEO_FAILED, for a person; read once the thread ended
+    uint64_t started;            // Now() when the export began
+};
+
 struct EngineState {
     HINSTANCE instance;                // the program, from WinMain
     HWND window;                       // the command window "ORVANEHOST"; written once at start
@@ -130,6 +201,8 @@ struct EngineState {
     HostedPlugin live;       // the visual in the engine window; its context is current for the thread's life
     LONG_PTR framesRendered; // frames the plug-in drew, published as a diagnostic
     int16_t heardWindow[SPECTRUM_POINTS * MUSIC_MAX_CHANNELS]; // the frames the spectrum is taken from
+    // window thread only
+    VideoJob *video; // the export started from the menu, until its progress window closes; 0 when none
     // player thread only
     MusicStream stream;                                          // the open piece's decoder
     int16_t decodeStep[DECODE_STEP_FRAMES * MUSIC_MAX_CHANNELS]; // one step of decoded frames (no device)
@@ -182,6 +255,37 @@ DWORD WINAPI PlayerThread(void *);
 // piece_clock.cpp
 // The frame of a piece at ticks / ticksPerSecond seconds, for rate frames a second.
 uint64_t FrameAtTime(uint64_t ticks, uint64_t ticksPerSecond, uint32_t rate);
+
+// offscreen_target.cpp (the export thread)
+int OpenOffscreenTarget(HostedPlugin *host, OffscreenTarget *target, int width, int height);
+void ReadOffscreenFrame(int width, int height, uint8_t *bgra);
+void CloseOffscreenTarget(HostedPlugin *host, OffscreenTarget *target);
+
+// video_export.cpp
+VideoJob *CreateVideoJob(const char *piece, const char *output, const char *plugin, int width, int height,
+                         int fps);
+int StartVideoJob(VideoJob *job);
+// Sets the outcome unless one is set already (then it returns 0), and stops both threads.
+int EndVideoJob(VideoJob *job, LONG outcome, const char *why);
+void CancelVideoJob(VideoJob *job);
+int VideoJobRunning(const VideoJob *job);
+void FreeVideoJob(VideoJob *job); // waits for its thread first
+void DefaultPluginPath(char *path, size_t cap);
+// A system error's text for a person, after a lead-in ("Cannot write X: ").
+void DescribeError(char *out, size_t cap, const char *leadIn, DWORD error);
+
+// video_encoder.cpp
+DWORD WINAPI VideoEncoderThread(void *job);
+
+// video_command_line.cpp
+int IsVideoCommandLine();
+int RunVideoCommandLine(); // the process's exit code
+
+// video_progress.cpp (window thread)
+HWND CreateVideoProgressWindow(HWND owner, VideoJob *job);
+
+// save_video.cpp (window thread)
+void SaveVideoOfPiece(HWND engineWindow);
 
 // heard_sound.cpp
 uint64_t Now();

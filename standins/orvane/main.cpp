@@ -1,5 +1,6 @@
 // Orvane.exe, the project's own stand-in for the engine: started with the
-// plug-in's full path (unquoted, spaces allowed) as its command line.
+// plug-in's full path (unquoted, spaces allowed) as its command line, or
+// with "/video ..." to save a piece's visual as a video and end.
 #include "engine_state.h"
 #include "common/bounded_text.h"
 #include "common/gdiplus_start.h"
@@ -58,6 +59,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     Engine.playerWake = CreateEventA(0, FALSE, FALSE, 0);
     // plug-ins decode their pictures with GDI+ and expect the host to run it
     StartGdiplusOnce(&Engine.gdiplusToken);
+    if (IsVideoCommandLine()) {
+        // a batch export: no window, no player
+        int code = RunVideoCommandLine();
+        Gdiplus::GdiplusShutdown(Engine.gdiplusToken);
+        return code;
+    }
     if (Engine.renderWake && Engine.playerWake && CreateEngineWindow(instance)) {
         char path[ENGINE_PATH_SIZE];
         ReadPluginPath(path, sizeof path);

@@ -1,0 +1,460 @@
+// The engine's video export through its real boundaries: the staged
+// Orvane.exe started with /video as a batch user starts it, and the "Save
+// video of this piece..." command at the engine window, its Save dialog and
+// progress window driven by real input (xdotool) on the bench's display. The
+// files are read back with Debian's ffprobe and ffmpeg; the sound is checked
+// against the engine's own decoding of the piece, a frame against the live
+// plug-in's drawing of the same spectrum.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "common/gdiplus_start.h"
+#include "engine_state.h"
+#include "plugin_host.h"
+#include "stage.h"
+#include "top_window.h"
+#include "unix_command.h"
+
+// An export of the short piece, or a decoding of it, on a busy machine.
+static const DWORD EXPORT_BOUND_MS = 600000;
+// Waits for a window or a text that must come.
+static const DWORD BOUND_MS = 30000;
+// The command-line exports: the smallest size, a rate that divides neither
+// the piece's length nor its sample rate.
+static const int SMALL_WIDTH = 320, SMALL_HEIGHT = 240, SMALL_FPS = 24;
+// The frame compared with the live plug-in's drawing: well into the piece,
+// where the sweep and both levels are up.
+static const int COMPARED_FRAME = 40;
+// Lossy coding of the frame (VP8 at the export's quality, 4:2:0 colour)
+// keeps it this close to the drawing, in dB of PSNR over red, green, blue.
+static const double SAME_FRAME_PSNR = 30;
+
+template <class Done> static bool WaitFor(Done done, DWORD boundMs = BOUND_MS)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (done()) return true;
+        if (GetTickCount() - start > boundMs) return false;
+        Sleep(20);
+    }
+}
+
+static std::string WorkPath(const std::string &name)
+{
+    std::string p = std::string(TEST_WORK_DIR) + "\\video\\" + name;
+    for (char &c : p)
+        if (c == '/') c = '\\';
+    return p;
+}
+
+static bool FileExists(const std::string &path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+static std::vector<char> ReadBytes(const std::string &path)
+{
+    std::vector<char> bytes;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f) return bytes;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    fclose(f);
+    return bytes;
+}
+
+static std::string ReadText(const std::string &path)
+{
+    std::vector<char> bytes = ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+struct Ended {
+    DWORD code;        // the exit code, or STILL_ACTIVE when the bound ran out
+    std::string error; // what it wrote on standard error
+};
+
+// Orvane.exe with these arguments, its standard error into a file, until it ends.
+static Ended RunEngine(const std::string &arguments)
+{
+    Ended ended = {STILL_ACTIVE, ""};
+    std::string errorFile = WorkPath("engine-error.txt");
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, 0, TRUE};
+    HANDLE error =
+        CreateFileA(errorFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, 0);
+    if (error == INVALID_HANDLE_VALUE) return ended;
+    std::string program = StagePath("Orvane.exe");
+    std::string line = "\"" + program + "\" " + arguments;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdError = error;
+    PROCESS_INFORMATION p = {};
+    BOOL started =
+        CreateProcessA(program.c_str(), &line[0], 0, 0, TRUE, 0, 0, StagePath("").c_str(), &si, &p);
+    CloseHandle(error);
+    if (!started) return ended;
+    if (WaitForSingleObject(p.hProcess, EXPORT_BOUND_MS) != WAIT_OBJECT_0) TerminateProcess(p.hProcess, 99);
+    GetExitCodeProcess(p.hProcess, &ended.code);
+    CloseHandle(p.hProcess);
+    CloseHandle(p.hThread);
+    ended.error = ReadText(errorFile);
+    return ended;
+}
+
+static std::string Quoted(const std::string &path)
+{
+    return "\"" + path + "\"";
+}
+
+static std::string VideoArguments(const std::string &piece, const std::string &out, int width, int height,
+                                  int fps)
+{
+    return "/video " + Quoted(piece) + " " + Quoted(out) + " /size " + std::to_string(width) + "x" +
+           std::to_string(height) + " /fps " + std::to_string(fps);
+}
+
+// ffprobe's account of a file: one map per stream and one for the format.
+struct Probe {
+    int code;
+    std::string warnings;
+    std::map<std::string, std::string> video, sound, format;
+};
+
+static std::map<std::string, std::string> Fields(const std::string &line)
+{
+    std::map<std::string, std::string> fields;
+    std::stringstream parts(line);
+    std::string part;
+    while (std::getline(parts, part, '|')) {
+        size_t eq = part.find('=');
+        if (eq != std::string::npos) fields[part.substr(0, eq)] = part.substr(eq + 1);
+    }
+    return fields;
+}
+
+static Probe ProbeFile(const std::string &file)
+{
+    Probe probe;
+    std::string out = WorkPath("probe.txt"), err = WorkPath("probe-warnings.txt");
+    probe.code =
+        RunUnix("ffprobe -v warning -count_frames -show_entries "
+                "format=duration:stream=codec_type,codec_name,width,height,r_frame_rate,nb_read_frames,"
+                "sample_rate,channels -of compact=p=0 '" +
+                    UnixPath(file) + "' >" + UnixPath(out) + " 2>" + UnixPath(err),
+                EXPORT_BOUND_MS);
+    probe.warnings = ReadText(err);
+    std::stringstream lines(ReadText(out));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::map<std::string, std::string> fields = Fields(line);
+        if (fields["codec_type"] == "video")
+            probe.video = fields;
+        else if (fields["codec_type"] == "audio")
+            probe.sound = fields;
+        else if (fields.count("duration"))
+            probe.format = fields;
+    }
+    return probe;
+}
+
+// ffmpeg's decoding of every frame (RGB, top row first) and of the sound
+// (16-bit interleaved).
+struct Decoded {
+    int code;
+    std::string errors;
+    std::vector<char> pictures;
+    std::vector<int16_t> sound;
+};
+
+static Decoded DecodeFile(const std::string &file, const std::string &name)
+{
+    Decoded d;
+    std::string pictures = WorkPath(name + ".rgb"), sound = WorkPath(name + ".pcm"),
+                err = WorkPath(name + "-errors.txt");
+    d.code = RunUnix("ffmpeg -v error -nostdin -y -i '" + UnixPath(file) +
+                         "' -map 0:v -f rawvideo -pix_fmt rgb24 '" + UnixPath(pictures) +
+                         "' -map 0:a -f s16le -c:a pcm_s16le '" + UnixPath(sound) + "' 2>" + UnixPath(err),
+                     EXPORT_BOUND_MS);
+    d.errors = ReadText(err);
+    d.pictures = ReadBytes(pictures);
+    std::vector<char> bytes = ReadBytes(sound);
+    d.sound.resize(bytes.size() / 2);
+    if (!d.sound.empty()) memcpy(d.sound.data(), bytes.data(), d.sound.size() * 2);
+    DeleteFileA(pictures.c_str());
+    DeleteFileA(sound.c_str());
+    return d;
+}
+
+// The piece as the engine's own decoder gives it.
+struct Piece {
+    uint32_t rate;
+    uint16_t channels;
+    std::vector<int16_t> samples;
+    size_t Frames() const { return channels ? samples.size() / channels : 0; }
+};
+
+static Piece DecodePiece(const std::string &path)
+{
+    Piece piece = {0, 0, {}};
+    static MusicStream stream;
+    if (!OpenMusicStream(&stream, path.c_str())) return piece;
+    piece.rate = stream.rate;
+    piece.channels = stream.channels;
+    std::vector<int16_t> step(4096 * MUSIC_MAX_CHANNELS);
+    uint32_t got;
+    while ((got = ReadMusicStream(&stream, step.data(), 4096)) > 0)
+        piece.samples.insert(piece.samples.end(), step.begin(), step.begin() + (size_t)got * stream.channels);
+    CloseMusicStream(&stream);
+    return piece;
+}
+
+// Normalised correlation of one channel of two interleaved signals.
+static double Correlation(const std::vector<int16_t> &a, const std::vector<int16_t> &b, int channels,
+                          int channel)
+{
+    double ab = 0, aa = 0, bb = 0;
+    size_t frames = std::min(a.size(), b.size()) / channels;
+    for (size_t i = 0; i < frames; ++i) {
+        double x = a[i * channels + channel], y = b[i * channels + channel];
+        ab += x * y;
+        aa += x * x;
+        bb += y * y;
+    }
+    return aa > 0 && bb > 0 ? ab / sqrt(aa * bb) : 0;
+}
+
+static double Psnr(const uint8_t *a, const uint8_t *b, size_t bytes)
+{
+    double sum = 0;
+    for (size_t i = 0; i < bytes; ++i) {
+        double d = (double)a[i] - b[i];
+        sum += d * d;
+    }
+    double mse = sum / bytes;
+    return mse > 0 ? 10 * log10(255.0 * 255.0 / mse) : 99;
+}
+
+static long FramesFor(const Piece &piece, int fps)
+{
+    return (long)ceil((double)piece.Frames() * fps / piece.rate);
+}
+
+static std::string SweepPath()
+{
+    return WorkPath("sweep.ogg");
+}
+
+// One export of the short piece through the command line serves most cases:
+// its file, ffprobe's account, ffmpeg's decoding and the piece's own.
+class CommandLineExport : public ::testing::Test
+{
+  protected:
+    static Ended run;
+    static Probe probe;
+    static Decoded decoded;
+    static Piece piece;
+
+    static void SetUpTestSuite()
+    {
+        std::string out = WorkPath("sweep-a.webm");
+        DeleteFileA(out.c_str());
+        run = RunEngine(VideoArguments(SweepPath(), out, SMALL_WIDTH, SMALL_HEIGHT, SMALL_FPS));
+        probe = ProbeFile(out);
+        decoded = DecodeFile(out, "sweep-a");
+        piece = DecodePiece(SweepPath());
+    }
+};
+Ended CommandLineExport::run;
+Probe CommandLineExport::probe;
+Decoded CommandLineExport::decoded;
+Piece CommandLineExport::piece;
+
+TEST_F(CommandLineExport, EndsWellAndFfprobeReadsTheRightVideoWithoutWarning)
+{
+    ASSERT_EQ(0u, run.code) << run.error;
+    EXPECT_EQ("", run.error);
+    ASSERT_EQ(2u, piece.channels) << "the fixture decodes";
+    EXPECT_EQ(0, probe.code);
+    EXPECT_EQ("", probe.warnings);
+    EXPECT_EQ("vp8", probe.video["codec_name"]);
+    EXPECT_EQ(std::to_string(SMALL_WIDTH), probe.video["width"]);
+    EXPECT_EQ(std::to_string(SMALL_HEIGHT), probe.video["height"]);
+    EXPECT_EQ(std::to_string(SMALL_FPS) + "/1", probe.video["r_frame_rate"]);
+    // the last frame shows the piece's last sound
+    EXPECT_EQ(std::to_string(FramesFor(piece, SMALL_FPS)), probe.video["nb_read_frames"]);
+    double seconds = (double)piece.Frames() / piece.rate;
+    EXPECT_NEAR(seconds, atof(probe.format["duration"].c_str()), 1.0 / SMALL_FPS);
+    EXPECT_EQ("vorbis", probe.sound["codec_name"]);
+    EXPECT_EQ(std::to_string(piece.rate), probe.sound["sample_rate"]);
+    EXPECT_EQ("2", probe.sound["channels"]);
+}
+
+TEST_F(CommandLineExport, FfmpegDecodesEveryFrameAndTheSoundIsThePiece)
+{
+    ASSERT_EQ(0u, run.code) << run.error;
+    EXPECT_EQ(0, decoded.code);
+    EXPECT_EQ("", decoded.errors);
+    EXPECT_EQ((size_t)FramesFor(piece, SMALL_FPS) * SMALL_WIDTH * SMALL_HEIGHT * 3, decoded.pictures.size());
+    // the piece's own samples, encoded, not re-recorded: aligned to the
+    // sample and as long as the piece
+    EXPECT_EQ(piece.samples.size(), decoded.sound.size());
+    for (int c = 0; c < 2; ++c)
+        EXPECT_GT(Correlation(piece.samples, decoded.sound, 2, c), 0.99) << "channel " << c;
+}
+
+TEST_F(CommandLineExport, TwoExportsGiveIdenticalFrames)
+{
+    ASSERT_EQ(0u, run.code) << run.error;
+    std::string out = WorkPath("sweep-b.webm");
+    Ended again = RunEngine(VideoArguments(SweepPath(), out, SMALL_WIDTH, SMALL_HEIGHT, SMALL_FPS));
+    ASSERT_EQ(0u, again.code) << again.error;
+    Decoded second = DecodeFile(out, "sweep-b");
+    ASSERT_FALSE(decoded.pictures.empty());
+    EXPECT_TRUE(decoded.pictures == second.pictures) << "decoded frames differ between two runs";
+}
+
+// The plug-in as the live engine hosts it, in a window of the export's size,
+// fed frame by frame with the spectrum the engine computes at each frame's
+// moment; its drawing of one frame read back.
+static std::vector<uint8_t> LiveDrawing(const Piece &piece, int frame)
+{
+    std::vector<uint8_t> rgb;
+    static ULONG_PTR gdiplus = 0;
+    StartGdiplusOnce(&gdiplus);
+    // the plug-in finds its texture beside its host program, as in the program folder
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(0, self, sizeof self);
+    std::string folder = std::string(self).substr(0, std::string(self).rfind('\\') + 1) + "Vumoplugin";
+    CreateDirectoryA(folder.c_str(), 0);
+    CreateDirectoryA((folder + "\\Texture").c_str(), 0);
+    if (!CopyFileA(StagePath("VumoPlugin\\Texture\\Didudi.png").c_str(),
+                   (folder + "\\Texture\\Didudi.png").c_str(), FALSE))
+        return rgb;
+    GlHost host;
+    LoadedPlugin plugin = LoadPlugin();
+    if (OpenGlHost(host, SMALL_WIDTH, SMALL_HEIGHT) && plugin.proc) {
+        PluginRecord record = HostedRecord(host);
+        record.backColor = ENGINE_BACK_COLOR;
+        float spectrum[SPECTRUM_BANDS] = {};
+        record.spectrum = spectrum;
+        record.spectrumBound = SPECTRUM_BOUND;
+        SendPluginMessage(plugin, &record, PLUGIN_INFO);
+        SendPluginMessage(plugin, &record, PLUGIN_CREATE);
+        SendPluginMessage(plugin, &record, PLUGIN_SIZE);
+        std::vector<uint8_t> bgra((size_t)SMALL_WIDTH * SMALL_HEIGHT * 4);
+        for (int n = 0; n <= frame; ++n) {
+            uint64_t first = FrameAtTime((uint64_t)n, SMALL_FPS, piece.rate);
+            uint32_t frames = (uint32_t)std::min<uint64_t>(SPECTRUM_POINTS, piece.Frames() - first);
+            ComputeSpectrum(piece.samples.data() + first * piece.channels, frames, piece.channels, spectrum,
+                            &record.level1, &record.level2);
+            glViewport(0, 0, SMALL_WIDTH, SMALL_HEIGHT);
+            SendPluginMessage(plugin, &record, PLUGIN_RENDER);
+            if (n == frame) {
+                glReadBuffer(GL_BACK);
+                glReadPixels(0, 0, SMALL_WIDTH, SMALL_HEIGHT, GL_BGRA_EXT, GL_UNSIGNED_BYTE, bgra.data());
+            }
+            SwapBuffers(host.dc);
+        }
+        SendPluginMessage(plugin, &record, PLUGIN_DESTROY);
+        // top row first, red, green, blue, as ffmpeg writes it
+        for (int y = SMALL_HEIGHT - 1; y >= 0; --y)
+            for (int x = 0; x < SMALL_WIDTH; ++x) {
+                const uint8_t *p = &bgra[((size_t)y * SMALL_WIDTH + x) * 4];
+                rgb.insert(rgb.end(), {p[2], p[1], p[0]});
+            }
+    }
+    CloseGlHost(host);
+    UnloadPlugin(plugin);
+    return rgb;
+}
+
+TEST_F(CommandLineExport, AFrameLooksAsTheLivePluginDrawsTheSameSpectrum)
+{
+    ASSERT_EQ(0u, run.code) << run.error;
+    size_t frameBytes = (size_t)SMALL_WIDTH * SMALL_HEIGHT * 3;
+    ASSERT_GE(decoded.pictures.size(), frameBytes * (COMPARED_FRAME + 1));
+    std::vector<uint8_t> live = LiveDrawing(piece, COMPARED_FRAME);
+    ASSERT_EQ(frameBytes, live.size()) << "the live host drew";
+    const uint8_t *exported = (const uint8_t *)decoded.pictures.data();
+    double same = Psnr(live.data(), exported + frameBytes * COMPARED_FRAME, frameBytes);
+    EXPECT_GT(same, SAME_FRAME_PSNR);
+    // the comparison tells frames apart: a few frames earlier looks different
+    double earlier = Psnr(live.data(), exported + frameBytes * (COMPARED_FRAME - 4), frameBytes);
+    EXPECT_LT(earlier, SAME_FRAME_PSNR) << "frame " << COMPARED_FRAME - 4 << " at " << earlier << " dB";
+}
+
+// Private copies of the plug-in that an export loads from the temporary folder.
+static int PluginCopies()
+{
+    char folder[MAX_PATH] = {};
+    GetTempPathA(sizeof folder, folder);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((std::string(folder) + "ovp*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    int n = 0;
+    do
+        ++n;
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return n;
+}
+
+TEST(CommandLineFailure, OneLineOfWhyAndNothingLeftBehind)
+{
+    struct Case {
+        const char *what;
+        std::string piece, out;
+        const char *says;
+    } cases[] = {
+        {"a piece no decoder takes", WorkPath("broken.mp3"), WorkPath("broken.webm"),
+         "Orvane: Cannot decode "},
+        // sysfs refuses new files even to root, whom folder permissions do not stop
+        {"a folder the system refuses writes to", SweepPath(), "Z:\\sys\\orvane-video.webm",
+         "Orvane: Cannot write Z:\\sys\\orvane-video.webm: "},
+        {"a folder that does not exist", SweepPath(), WorkPath("no such folder\\sweep.webm"),
+         "Orvane: Cannot write "},
+    };
+    for (const Case &c : cases) {
+        DeleteFileA(c.out.c_str());
+        int copies = PluginCopies();
+        Ended ended = RunEngine(VideoArguments(c.piece, c.out, SMALL_WIDTH, SMALL_HEIGHT, SMALL_FPS));
+        EXPECT_EQ(1u, ended.code) << c.what;
+        EXPECT_EQ(0u, ended.error.rfind(c.says, 0)) << c.what << ": " << ended.error;
+        size_t lineEnd = ended.error.find('\n');
+        EXPECT_EQ(ended.error.size() - 1, lineEnd) << c.what << ": one line";
+        EXPECT_GT(lineEnd, strlen(c.says) + 1) << c.what << ": a reason after the lead-in";
+        EXPECT_FALSE(FileExists(c.out)) << c.what;
+        EXPECT_EQ(copies, PluginCopies()) << c.what << ": no copy of the plug-in left";
+    }
+}
+
+TEST(CommandLineFailure, ACommandLineItCannotFollowIsToldAndNothingRuns)
+{
+    std::string sweep = Quoted(SweepPath()), out = WorkPath("refused.webm");
+    struct Case {
+        std::string arguments;
+        const char *says;
+    } cases[] = {
+        {"/video " + sweep, "Orvane: usage: Orvane.exe /video PIECE OUT"},
+        {"/video " + sweep + " " + Quoted(out) + " /size 100x100",
+         "Orvane: /size takes WIDTHxHEIGHT from 320x240"},
+        {"/video " + sweep + " " + Quoted(out) + " /fps 90", "Orvane: /fps takes 24 to 60"},
+        {"/video " + sweep + " " + Quoted(out) + " /colour red", "Orvane: unknown option /colour"},
+    };
+    for (const Case &c : cases) {
+        DeleteFileA(out.c_str());
+        Ended ended = RunEngine(c.arguments);
+        EXPECT_EQ(2u, ended.code) << c.arguments;
+        EXPECT_EQ(0u, ended.error.rfind(c.says, 0)) << c.arguments << ": " << ended.error;
+        EXPECT_FALSE(FileExists(out)) << c.arguments;
+    }
+}
