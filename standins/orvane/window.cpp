@@ -133,6 +133,11 @@ static void OnControllerToFront(HWND window)
     if (IsWindowVisible(window)) KeepInFront(Engine.controller, window);
 }
 
+static void OnCommand(HWND window, int id, HWND, UINT)
+{
+    if (id == (int)ENGINE_MENU_SAVE_VIDEO) SaveVideoOfPiece(window);
+}
+
 static void OnSetText(HWND, LPCSTR text)
 {
     // every text is a command; the title stays, so the window stays findable
@@ -167,6 +172,7 @@ static LRESULT CALLBACK EngineWindowProc(HWND window, UINT message, WPARAM wPara
         HANDLE_MSG(window, WM_KEYDOWN, OnKeyDown);
         HANDLE_MSG(window, WM_LBUTTONDBLCLK, OnLButtonDblClk);
         HANDLE_MSG(window, WM_CLOSE, OnClose);
+        HANDLE_MSG(window, WM_COMMAND, OnCommand);
         HANDLE_MSG(window, WM_DESTROY, OnDestroy);
     case WM_SETTEXT: OnSetText(window, (LPCSTR)lParam); return TRUE;
     case WM_ERASEBKGND: return 1; // OpenGL paints the whole client area

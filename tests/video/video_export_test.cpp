@@ -15,11 +15,14 @@
 #include <string>
 #include <vector>
 #include "common/gdiplus_start.h"
+#include "engine_process.h"
 #include "engine_state.h"
 #include "plugin_host.h"
 #include "stage.h"
 #include "top_window.h"
 #include "unix_command.h"
+#include <commctrl.h>
+#include <shlobj.h>
 
 // An export of the short piece, or a decoding of it, on a busy machine.
 static const DWORD EXPORT_BOUND_MS = 600000;
@@ -457,4 +460,209 @@ TEST(CommandLineFailure, ACommandLineItCannotFollowIsToldAndNothingRuns)
         EXPECT_EQ(0u, ended.error.rfind(c.says, 0)) << c.arguments << ": " << ended.error;
         EXPECT_FALSE(FileExists(out)) << c.arguments;
     }
+}
+
+// A window's text, asked of the window itself: GetWindowText does not ask
+// another process's windows.
+static std::string TextOf(HWND window)
+{
+    char text[600] = {};
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, (LPARAM)text, SMTO_NORMAL, BOUND_MS, &result);
+    return text;
+}
+
+static POINT CentreOf(HWND window)
+{
+    RECT r = {};
+    GetWindowRect(window, &r);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+struct ChildSearch {
+    int id;
+    const char *cls;
+    HWND found;
+};
+
+static BOOL CALLBACK MatchChild(HWND w, LPARAM lp)
+{
+    ChildSearch *s = (ChildSearch *)lp;
+    char cls[32] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    if (GetDlgCtrlID(w) == s->id && lstrcmpiA(cls, s->cls) == 0 && IsWindowVisible(w)) {
+        s->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A control of a dialog at any depth.
+static HWND FindControl(HWND dialog, int id, const char *cls)
+{
+    ChildSearch s = {id, cls, 0};
+    EnumChildWindows(dialog, MatchChild, (LPARAM)&s);
+    return s.found;
+}
+
+// The file name box of the standard Save dialog (the edit of cmb13), and
+// its folder box (cmb2).
+static const int SAVE_DIALOG_FILE_NAME = 0x47c;
+static const int SAVE_DIALOG_FOLDER = 0x471;
+
+// The name of the user's Videos folder, as the dialog's folder box shows it.
+static std::string VideosFolderName()
+{
+    char folder[MAX_PATH] = {};
+    SHGetFolderPathA(0, CSIDL_MYVIDEO, 0, SHGFP_TYPE_CURRENT, folder);
+    const char *slash = strrchr(folder, '\\');
+    return slash ? slash + 1 : folder;
+}
+
+// The engine started as the controller starts it, its window shown as the
+// visual over the controller's inner area, driven by its menu command and
+// by real input into the windows it opens.
+class MenuExport : public ::testing::Test
+{
+  protected:
+    EngineProcess engine = EngineProcess();
+
+    void SetUp() override
+    {
+        CreateDirectoryA(WorkPath("").c_str(), 0);
+        ASSERT_EQ(0, Xdo("version >/dev/null")) << "xdotool on the bench's display";
+        ASSERT_TRUE(StartEngineProcess(engine, StagePath("VumoPlugin\\Vortiq.dll"), BOUND_MS));
+        SetWindowPos(engine.window, HWND_TOP, 0, 0, SMALL_WIDTH, SMALL_HEIGHT,
+                     SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    }
+
+    void TearDown() override
+    {
+        if (!engine.process.hProcess) return;
+        Command(ENGINE_COMMAND_DESTROY);
+        if (WaitForSingleObject(engine.process.hProcess, BOUND_MS) != WAIT_OBJECT_0)
+            TerminateProcess(engine.process.hProcess, 1);
+        CloseHandle(engine.process.hProcess);
+        CloseHandle(engine.process.hThread);
+    }
+
+    // As the controller sends: blocking until the engine has taken it.
+    bool Command(const std::string &text, DWORD boundMs = BOUND_MS)
+    {
+        DWORD_PTR result = 0;
+        return SendMessageTimeoutA(engine.window, WM_SETTEXT, 0, (LPARAM)text.c_str(), SMTO_NORMAL, boundMs,
+                                   &result) != 0;
+    }
+
+    bool Play(const std::string &piece)
+    {
+        return Command(ENGINE_COMMAND_PLAY + piece) &&
+               WaitFor([&] { return GetWindowLongA(engine.window, ENGINE_EXTRA_PLAYING) == 1; });
+    }
+
+    HWND Window(const char *cls)
+    {
+        HWND w = TopWindowOf(engine.process.dwProcessId, cls);
+        return w && IsWindowVisible(w) ? w : 0;
+    }
+
+    // The menu's command, the Save dialog's proposal read, and a path typed
+    // into it as a person types it; the progress window that follows.
+    HWND SaveThroughDialog(const std::string &out, std::string *proposed, std::string *folder)
+    {
+        PostMessageA(engine.window, WM_COMMAND, ENGINE_MENU_SAVE_VIDEO, 0);
+        HWND dialog = 0, name = 0;
+        if (!WaitFor([&] {
+                return (dialog = Window("#32770")) &&
+                       (name = FindControl(dialog, SAVE_DIALOG_FILE_NAME, "Edit"));
+            }))
+            return 0;
+        *proposed = TextOf(name);
+        *folder = TextOf(FindControl(dialog, SAVE_DIALOG_FOLDER, "ComboBox"));
+        ClickAt(CentreOf(name));
+        // the proposal selected with keys and typed over
+        Xdo("key End shift+Home");
+        Xdo("type --delay 20 '" + out + "'");
+        if (!WaitFor([&] { return TextOf(name) == out; })) return 0;
+        Xdo("key Return");
+        HWND progress = 0;
+        WaitFor([&] { return !Window("#32770") && (progress = Window(VIDEO_PROGRESS_CLASS)) != 0; });
+        return progress;
+    }
+};
+
+TEST_F(MenuExport, SavesThePieceAtTheDefaultSizeAndShowsItsFolder)
+{
+    std::string out = WorkPath("menu-sweep.webm");
+    DeleteFileA(out.c_str());
+    ASSERT_TRUE(Play(SweepPath()));
+    std::string proposed, folder;
+    HWND progress = SaveThroughDialog(out, &proposed, &folder);
+    EXPECT_EQ("sweep.webm", proposed);
+    EXPECT_EQ(VideosFolderName(), folder);
+    ASSERT_TRUE(progress) << "the progress window";
+    EXPECT_EQ(engine.window, GetWindow(progress, GW_OWNER));
+    HWND status = GetDlgItem(progress, IDC_VIDEO_STATUS);
+    ASSERT_TRUE(WaitFor([&] { return TextOf(status).rfind("Saved ", 0) == 0; }, EXPORT_BOUND_MS))
+        << TextOf(status);
+    EXPECT_EQ("Saved " + out, TextOf(status));
+
+    Piece piece = DecodePiece(SweepPath());
+    Probe probe = ProbeFile(out);
+    EXPECT_EQ("", probe.warnings);
+    EXPECT_EQ(std::to_string(VIDEO_DEFAULT_WIDTH), probe.video["width"]);
+    EXPECT_EQ(std::to_string(VIDEO_DEFAULT_HEIGHT), probe.video["height"]);
+    EXPECT_EQ(std::to_string(VIDEO_DEFAULT_FPS) + "/1", probe.video["r_frame_rate"]);
+    EXPECT_EQ(std::to_string(FramesFor(piece, VIDEO_DEFAULT_FPS)), probe.video["nb_read_frames"]);
+    EXPECT_EQ("vorbis", probe.sound["codec_name"]);
+    std::string errors = WorkPath("menu-decode-errors.txt");
+    EXPECT_EQ(0,
+              RunUnix("ffmpeg -v error -nostdin -i '" + UnixPath(out) + "' -f null - 2>" + UnixPath(errors),
+                      EXPORT_BOUND_MS));
+    EXPECT_EQ("", ReadText(errors));
+
+    // the finished file's folder opens from its button
+    HWND open = GetDlgItem(progress, IDC_VIDEO_OPEN);
+    ASSERT_TRUE(IsWindowVisible(open));
+    HWND before = TopWindowOf(0, "ExplorerWClass");
+    ClickAt(CentreOf(open));
+    HWND explorer = 0;
+    EXPECT_TRUE(WaitFor([&] {
+        return (explorer = TopWindowOf(0, "ExplorerWClass")) != 0 && explorer != before;
+    })) << "a folder window";
+    if (explorer) PostMessageA(explorer, WM_CLOSE, 0, 0);
+    ClickAt(CentreOf(GetDlgItem(progress, IDCANCEL)));
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(progress); })) << "Close";
+}
+
+TEST_F(MenuExport, CancelRemovesThePartialFileWhileMusicAndVisualGoOn)
+{
+    std::string out = WorkPath("menu-cancelled.webm");
+    DeleteFileA(out.c_str());
+    // a piece long enough that the export is still under way when Cancel comes
+    ASSERT_TRUE(Play(StagePath("Audio\\Dusk.ogg")));
+    std::string proposed, folder;
+    HWND progress = SaveThroughDialog(out, &proposed, &folder);
+    EXPECT_EQ("Dusk.webm", proposed);
+    ASSERT_TRUE(progress) << "the progress window";
+    HWND bar = GetDlgItem(progress, IDC_VIDEO_BAR);
+    ASSERT_TRUE(WaitFor([&] { return SendMessageA(bar, PBM_GETPOS, 0, 0) >= 1; }, EXPORT_BOUND_MS))
+        << "a frame done";
+    EXPECT_TRUE(FileExists(out)) << "the partial file";
+    // meanwhile the engine answers at once, plays and draws the live visual
+    LONG_PTR drawn = GetWindowLongPtrA(engine.window, GWLP_USERDATA);
+    EXPECT_TRUE(Command("PARENT,0", BOUND_MS));
+    EXPECT_TRUE(WaitFor([&] { return GetWindowLongPtrA(engine.window, GWLP_USERDATA) > drawn + 2; }))
+        << "live frames";
+    EXPECT_EQ(1, GetWindowLongA(engine.window, ENGINE_EXTRA_PLAYING));
+
+    HWND cancel = GetDlgItem(progress, IDCANCEL);
+    ClickAt(CentreOf(cancel));
+    HWND status = GetDlgItem(progress, IDC_VIDEO_STATUS);
+    EXPECT_TRUE(WaitFor([&] { return TextOf(status) == "Cancelled: the partial file was removed."; }))
+        << TextOf(status);
+    EXPECT_FALSE(FileExists(out));
+    EXPECT_EQ("Close", TextOf(cancel));
+    ClickAt(CentreOf(cancel));
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(progress); })) << "Close";
 }
