@@ -26,6 +26,25 @@ package_versions() {
   sed 1d "$memo"
 }
 
+# The common start of a cache build, for the cache folder PREFIX and the
+# script's own arguments: "--prefix" prints the folder and ends the script,
+# as does a folder that is built already; otherwise sets work (a scratch
+# folder removed at the end) with the private apt configuration in it, and
+# started (for the time the build took).
+#   begin_cache_build PREFIX "$@"
+begin_cache_build() {
+  local prefix=$1
+  if [ "${2:-}" = "--prefix" ]; then
+    echo "$prefix"
+    exit 0
+  fi
+  [ -f "$prefix/done" ] && exit 0
+  work=$(mktemp -d "$cache_root/build.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+  started=$SECONDS
+  private_apt "$work"
+}
+
 # A private apt configuration in WORK/apt with the deb-src twins of the
 # machine's own sources, so that nothing of the system's configuration
 # changes; sets apt_opts for fetch_source.

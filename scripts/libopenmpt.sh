@@ -19,16 +19,7 @@ if [ -z "$openmpt_version" ] || [ -z "$mpg123_version" ]; then
   exit 1
 fi
 prefix=$cache_root/libopenmpt-${openmpt_version}_mpg123-${mpg123_version}-$host
-if [ "${1:-}" = "--prefix" ]; then
-  echo "$prefix"
-  exit 0
-fi
-[ -f "$prefix/done" ] && exit 0
-
-work=$(mktemp -d "$cache_root/build.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-started=$SECONDS
-private_apt "$work"
+begin_cache_build "$prefix" "$@"
 
 staging=$work/prefix
 mkdir -p "$staging/lib/pkgconfig" "$staging/include" "$staging/stb/stb_vorbis"

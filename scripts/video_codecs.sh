@@ -21,16 +21,7 @@ if [ -z "$vpx_version" ] || [ -z "$webm_version" ] || [ -z "$vorbis_version" ] |
   exit 1
 fi
 prefix=$cache_root/video-vpx-${vpx_version}_webm-${webm_version}_vorbis-${vorbis_version}_ogg-${ogg_version}-$host
-if [ "${1:-}" = "--prefix" ]; then
-  echo "$prefix"
-  exit 0
-fi
-[ -f "$prefix/done" ] && exit 0
-
-work=$(mktemp -d "$cache_root/build.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-started=$SECONDS
-private_apt "$work"
+begin_cache_build "$prefix" "$@"
 
 staging=$work/prefix
 mkdir -p "$staging/lib/pkgconfig" "$staging/include"
