@@ -4,6 +4,7 @@
 // figures; asserts nothing.
 //   engine_bench BEFORE_FOLDER AFTER_FOLDER MUSIC_FOLDER
 //   engine_bench --stop MUSIC_FOLDER ROUNDS SAMPLES FOLDER...
+//   engine_bench --video PIECE SECONDS FOLDER
 // Each folder is a staged program folder (Orvane.exe, VumoPlugin\Vortiq.dll);
 // MUSIC_FOLDER holds piece-1.mp3, piece-8.mp3, piece-60.mp3 and tone.wav.
 #include <windows.h>
@@ -314,6 +315,70 @@ static int StopMain(int argc, char **argv)
     return 0;
 }
 
+// Runs the folder's engine as a batch export and waits for it; seconds taken,
+// or -1 when it failed.
+static double TimeExport(const std::string &folder, const std::string &piece, const std::string &out,
+                         int width, int height)
+{
+    std::string program = folder + "\\Orvane.exe";
+    std::string line = "\"" + program + "\" /video \"" + piece + "\" \"" + out + "\" /size " +
+                       std::to_string(width) + "x" + std::to_string(height);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION p = {};
+    double t = Now();
+    if (!CreateProcessA(program.c_str(), &line[0], 0, 0, FALSE, 0, 0, folder.c_str(), &si, &p)) return -1;
+    WaitForSingleObject(p.hProcess, INFINITE);
+    double seconds = Now() - t;
+    DWORD code = 1;
+    GetExitCodeProcess(p.hProcess, &code);
+    CloseHandle(p.hProcess);
+    CloseHandle(p.hThread);
+    return code == 0 ? seconds : -1;
+}
+
+// engine_bench --video PIECE SECONDS FOLDER: the video export of a piece of
+// that many seconds at three sizes (30 frames a second), its frames per
+// second beside the live visual's drawing rate at the same size while the
+// piece plays, and the file's size per minute of music.
+static int VideoMain(char **argv)
+{
+    std::string piece = argv[2], folder = argv[4];
+    double seconds = atof(argv[3]);
+    const int FPS = 30;
+    struct Size {
+        int width, height;
+    } sizes[] = {{640, 360}, {1280, 720}, {1920, 1080}};
+    char temp[MAX_PATH] = {};
+    GetTempPathA(sizeof temp, temp);
+    std::string out = std::string(temp) + "engine-bench-video.webm";
+    printf("video export of a %.0f s piece at %d frames a second beside the live visual drawing it\n",
+           seconds, FPS);
+    printf("%-12s %14s %14s %14s %14s %14s\n", "size", "live frames/s", "export fr/s", "export / live",
+           "export s", "MB per minute");
+    for (const Size &size : sizes) {
+        double live = -1;
+        Engine e;
+        if (StartEngine(folder, e)) {
+            SetWindowPos(e.window, HWND_TOP, 0, 0, size.width, size.height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+            Send(e, "PLAY," + piece);
+            Pump(1.0);
+            Watch(e, 4, &live, 0);
+            StopEngine(e);
+        }
+        double taken = TimeExport(folder, piece, out, size.width, size.height);
+        double frames = ceil(seconds * FPS), megabytes = -1;
+        WIN32_FILE_ATTRIBUTE_DATA file;
+        if (taken > 0 && GetFileAttributesExA(out.c_str(), GetFileExInfoStandard, &file))
+            megabytes = ((double)file.nFileSizeHigh * 4294967296.0 + file.nFileSizeLow) / 1e6 * 60 / seconds;
+        DeleteFileA(out.c_str());
+        double rate = taken > 0 ? frames / taken : -1;
+        printf("%5d x %-4d %14.2f %14.2f %14.2f %14.1f %14.1f\n", size.width, size.height, live, rate,
+               live > 0 && rate > 0 ? rate / live : -1, taken, megabytes);
+    }
+    return 0;
+}
+
 // The plug-in's scene drawn by plain OpenGL: the same state, projection,
 // camera, 51 textured quads and texture (the plug-in's own, name 1), turned
 // as the plug-in turns them for the same level (step), so both fill the
@@ -404,9 +469,11 @@ static void CompareRender(std::vector<double> &plugin, std::vector<double> &refe
 int main(int argc, char **argv)
 {
     if (argc >= 6 && strcmp(argv[1], "--stop") == 0) return StopMain(argc, argv);
+    if (argc >= 5 && strcmp(argv[1], "--video") == 0) return VideoMain(argv);
     if (argc < 4) {
         printf("usage: engine_bench BEFORE_FOLDER AFTER_FOLDER MUSIC_FOLDER\n"
-               "       engine_bench --stop MUSIC_FOLDER ROUNDS SAMPLES FOLDER...\n");
+               "       engine_bench --stop MUSIC_FOLDER ROUNDS SAMPLES FOLDER...\n"
+               "       engine_bench --video PIECE SECONDS FOLDER\n");
         return 1;
     }
     double before[FIELDS], after[FIELDS];

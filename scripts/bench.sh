@@ -3,20 +3,51 @@
 # then the engine, the landed build (before) beside this one (after).
 #   scripts/bench.sh [frames [width height]]
 #   scripts/bench.sh --stop [rounds [samples]]
+#   scripts/bench.sh --video [seconds]
 # --stop runs only the "STOP" round trip of this build's engine, hidden and
 # while it draws at 800 x 600, in rounds of a fresh engine each (default 5
 # of 21), with its frames per second, CPU and threads meanwhile.
+# --video runs only the video export of the first seconds (default 10) of the
+# sample piece Dusk.ogg at 640 x 360, 1280 x 720 and 1920 x 1080 beside the
+# live visual's drawing rate at the same sizes, and the file size per minute
+# (the full run ends with it too).
 # BASELINE_REF picks the "before" engine (default: the last commit before
 # the engine became a streaming player).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 stop_only=0
+video_only=0
 if [ "${1:-}" = --stop ]; then
   stop_only=1
   shift
+elif [ "${1:-}" = --video ]; then
+  video_only=1
+  shift
 fi
 BUILD_DIR=$build "$root/scripts/build.sh" vortiq_bench engine_bench Orvane stage_data
+
+# The video export's piece: the start of the shipped sample piece, as WAV.
+video_seconds=10
+[ "$video_only" = 1 ] && video_seconds=${1:-10}
+video_piece() {
+  local piece=$build/bench-music/dusk-$video_seconds.wav
+  mkdir -p "$build/bench-music"
+  [ -f "$piece" ] || ffmpeg -v error -nostdin -i "$root/data/Audio/Dusk.ogg" -t "$video_seconds" "$piece"
+  echo "Z:$piece"
+}
+run_video_bench() {
+  "$root/scripts/wine-run" "$bench" "$build/bench/engine_bench.exe" --video "$(video_piece)" "$video_seconds" \
+    "Z:$build/stage" 2>/dev/null
+}
+
+if [ "$video_only" = 1 ]; then
+  bench=$build/wine-bench
+  trap '"$root/scripts/wine-bench.sh" stop "$bench"' EXIT
+  "$root/scripts/wine-bench.sh" start "$bench"
+  run_video_bench
+  exit 0
+fi
 
 if [ "$stop_only" = 1 ]; then
   music=$build/bench-music
@@ -61,3 +92,5 @@ trap '"$root/scripts/wine-bench.sh" stop "$bench"' EXIT
 echo
 "$root/scripts/wine-run" "$bench" "$build/bench/engine_bench.exe" "Z:$base/build/stage" "Z:$build/stage" \
   "Z:$music" 2>/dev/null
+echo
+run_video_bench
