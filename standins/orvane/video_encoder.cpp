@@ -62,14 +62,19 @@ struct FileWriter : mkvmuxer::IMkvWriter {
     DWORD error; // the first failed write's, 0 while all went well
     mkvmuxer::int32 Write(const void *buffer, mkvmuxer::uint32 length) override
     {
-        DWORD written = 0;
-        if (error) return -1;
-        if (!WriteFile(file, buffer, length, &written, 0) || written != length) {
-            error = GetLastError();
-            if (!error) error = ERROR_WRITE_FAULT;
-            return -1;
+        const char *at = (const char *)buffer;
+        while (!error && length > 0) {
+            // a disk that fills up takes part of a write first; the next
+            // part tells why
+            DWORD written = 0;
+            if (!WriteFile(file, at, length, &written, 0))
+                error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+            else if (written == 0)
+                error = ERROR_WRITE_FAULT;
+            at += written;
+            length -= written;
         }
-        return 0;
+        return error ? -1 : 0;
     }
     mkvmuxer::int64 Position() const override
     {

@@ -440,6 +440,23 @@ TEST(CommandLineFailure, OneLineOfWhyAndNothingLeftBehind)
     }
 }
 
+// A disk that fills up during the export: a small memory file system mounted
+// for the case (root may mount one on the bench; where mounting is not
+// allowed the case is skipped).
+TEST(CommandLineFailure, AFullDiskIsToldAndThePartialFileRemoved)
+{
+    std::string folder = WorkPath("full-disk"), out = folder + "\\sweep.webm";
+    CreateDirectoryA(folder.c_str(), 0);
+    if (RunUnix("mount -t tmpfs -o size=64k tmpfs '" + UnixPath(folder) + "'") != 0)
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    Ended ended = RunEngine(VideoArguments(SweepPath(), out, SMALL_WIDTH, SMALL_HEIGHT, SMALL_FPS));
+    bool left = FileExists(out);
+    EXPECT_EQ(0, RunUnix("umount '" + UnixPath(folder) + "'"));
+    EXPECT_EQ(1u, ended.code);
+    EXPECT_EQ("Orvane: Cannot write " + out + ": the disk is full\r\n", ended.error);
+    EXPECT_FALSE(left) << "the partial file";
+}
+
 TEST(CommandLineFailure, ACommandLineItCannotFollowIsToldAndNothingRuns)
 {
     std::string sweep = Quoted(SweepPath()), out = WorkPath("refused.webm");
