@@ -44,8 +44,13 @@ static void ShowFigures(HWND window, const VideoJob *job)
             snprintf(text, sizeof text, "Frame 0 of %ld", (long)count);
         } else {
             long left = (long)((count - done) / rate + 0.5);
-            snprintf(text, sizeof text, "Frame %ld of %ld   %.1f frames a second   %ld:%02ld left",
-                     (long)done, (long)count, rate, left / 60, left % 60);
+            char time[32];
+            if (left >= 3600)
+                snprintf(time, sizeof time, "%ld:%02ld:%02ld", left / 3600, left / 60 % 60, left % 60);
+            else
+                snprintf(time, sizeof time, "%ld:%02ld", left / 60, left % 60);
+            snprintf(text, sizeof text, "Frame %ld of %ld   %.1f frames a second   %s left", (long)done,
+                     (long)count, rate, time);
         }
         SendMessageA(Control(window, IDC_VIDEO_BAR), PBM_SETRANGE32, 0, count);
         SendMessageA(Control(window, IDC_VIDEO_BAR), PBM_SETPOS, (WPARAM)done, 0);
@@ -70,6 +75,15 @@ static void ShowEnd(HWND window, const VideoJob *job)
     default: snprintf(text, sizeof text, "Not saved. %s.", job->why); break;
     }
     SetWindowTextA(Control(window, IDC_VIDEO_STATUS), text);
+    if (job->outcome != VIDEO_SAVED) {
+        // no time is left to tell
+        if (job->frameCount > 0)
+            snprintf(text, sizeof text, "Stopped after frame %ld of %ld", (long)job->framesEncoded,
+                     (long)job->frameCount);
+        else
+            text[0] = 0;
+        SetWindowTextA(Control(window, IDC_VIDEO_DETAIL), text);
+    }
     SetWindowTextA(Control(window, IDCANCEL), "Close");
 }
 
@@ -166,13 +180,24 @@ static LRESULT CALLBACK VideoProgressProc(HWND window, UINT message, WPARAM wPar
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// Over the middle of the owner where it is on a screen, else of the screen.
+// Over the middle of the owner (a small or hidden visual: of its screen),
+// wholly on that screen's work area.
 static POINT PlaceOver(HWND owner, int width, int height)
 {
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
     RECT area = {};
-    if (!IsWindowVisible(owner) || !GetWindowRect(owner, &area))
+    if (GetMonitorInfoA(MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY), &monitor))
+        area = monitor.rcWork;
+    else
         SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-    POINT at = {(area.left + area.right - width) / 2, (area.top + area.bottom - height) / 2};
+    RECT over = area;
+    if (IsWindowVisible(owner)) GetWindowRect(owner, &over);
+    POINT at = {(over.left + over.right - width) / 2, (over.top + over.bottom - height) / 2};
+    if (at.x + width > area.right) at.x = area.right - width;
+    if (at.y + height > area.bottom) at.y = area.bottom - height;
+    if (at.x < area.left) at.x = area.left;
+    if (at.y < area.top) at.y = area.top;
     return at;
 }
 

@@ -10,6 +10,7 @@
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -527,6 +528,22 @@ static HWND FindControl(HWND dialog, int id, const char *cls)
 static const int SAVE_DIALOG_FILE_NAME = 0x47c;
 static const int SAVE_DIALOG_FOLDER = 0x471;
 
+static BOOL CALLBACK AddFolderWindow(HWND w, LPARAM lp)
+{
+    char cls[32] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    if (lstrcmpiA(cls, "ExplorerWClass") == 0 && IsWindowVisible(w)) ((std::vector<HWND> *)lp)->push_back(w);
+    return TRUE;
+}
+
+// The system's folder windows on the screen (the explorer's).
+static std::vector<HWND> FolderWindows()
+{
+    std::vector<HWND> windows;
+    EnumWindows(AddFolderWindow, (LPARAM)&windows);
+    return windows;
+}
+
 // The name of the user's Videos folder, as the dialog's folder box shows it.
 static std::string VideosFolderName()
 {
@@ -641,13 +658,17 @@ TEST_F(MenuExport, SavesThePieceAtTheDefaultSizeAndShowsItsFolder)
     // the finished file's folder opens from its button
     HWND open = GetDlgItem(progress, IDC_VIDEO_OPEN);
     ASSERT_TRUE(IsWindowVisible(open));
-    HWND before = TopWindowOf(0, "ExplorerWClass");
+    std::vector<HWND> before = FolderWindows();
     ClickAt(CentreOf(open));
     HWND explorer = 0;
     EXPECT_TRUE(WaitFor([&] {
-        return (explorer = TopWindowOf(0, "ExplorerWClass")) != 0 && explorer != before;
+        for (HWND w : FolderWindows())
+            if (std::find(before.begin(), before.end(), w) == before.end()) explorer = w;
+        return explorer != 0;
     })) << "a folder window";
+    // closed again first: it may lie over the progress window's buttons
     if (explorer) PostMessageA(explorer, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(explorer); })) << "the folder window closed";
     ClickAt(CentreOf(GetDlgItem(progress, IDCANCEL)));
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(progress); })) << "Close";
 }
