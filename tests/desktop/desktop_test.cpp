@@ -11,6 +11,7 @@
 #include "controller/controller_state.h"
 #include "top_window.h"
 #include "unix_command.h"
+#include "wait_for.h"
 
 static const char MAIN_CLASS[] = "TESSAROMAIN";
 static const char ENGINE_CLASS[] = "ORVANEHOST";
@@ -19,15 +20,6 @@ static const int CAPTION_MIDDLE = 15;                        // Corvel.sks: a 30
 static const COLORREF REGION_COLOUR = RGB(0x1E, 0x26, 0x30); // Corvel.sks: the region window's fill
 static const int TOLERANCE = 24;                             // per channel, for pixels read back
 static const DWORD BOUND_MS = 30000;                         // waits for a condition that must come
-template <class Done> static bool WaitFor(Done done, DWORD boundMs = BOUND_MS)
-{
-    DWORD start = GetTickCount();
-    for (;;) {
-        if (done()) return true;
-        if (GetTickCount() - start > boundMs) return false;
-        Sleep(10);
-    }
-}
 
 // The pointer rests away from the suite, so no tooltip covers what is read.
 static int MouseAway()

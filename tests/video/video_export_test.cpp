@@ -22,13 +22,12 @@
 #include "stage.h"
 #include "top_window.h"
 #include "unix_command.h"
+#include "wait_for.h"
 #include <commctrl.h>
 #include <shlobj.h>
 
 // An export of the short piece, or a decoding of it, on a busy machine.
 static const DWORD EXPORT_BOUND_MS = 600000;
-// Waits for a window or a text that must come.
-static const DWORD BOUND_MS = 30000;
 // The command-line exports: the smallest size, a rate that divides neither
 // the piece's length nor its sample rate.
 static const int SMALL_WIDTH = 320, SMALL_HEIGHT = 240, SMALL_FPS = 24;
@@ -38,16 +37,6 @@ static const int COMPARED_FRAME = 40;
 // Lossy coding of the frame (VP8 at the export's quality, 4:2:0 colour)
 // keeps it this close to the drawing, in dB of PSNR over red, green, blue.
 static const double SAME_FRAME_PSNR = 30;
-
-template <class Done> static bool WaitFor(Done done, DWORD boundMs = BOUND_MS)
-{
-    DWORD start = GetTickCount();
-    for (;;) {
-        if (done()) return true;
-        if (GetTickCount() - start > boundMs) return false;
-        Sleep(20);
-    }
-}
 
 static std::string WorkPath(const std::string &name)
 {
@@ -486,7 +475,7 @@ static std::string TextOf(HWND window)
 {
     char text[600] = {};
     DWORD_PTR result = 0;
-    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, (LPARAM)text, SMTO_NORMAL, BOUND_MS, &result);
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, (LPARAM)text, SMTO_NORMAL, WAIT_BOUND_MS, &result);
     return text;
 }
 
@@ -565,7 +554,7 @@ class MenuExport : public ::testing::Test
     {
         CreateDirectoryA(WorkPath("").c_str(), 0);
         ASSERT_EQ(0, Xdo("version >/dev/null")) << "xdotool on the bench's display";
-        ASSERT_TRUE(StartEngineProcess(engine, StagePath("VumoPlugin\\Vortiq.dll"), BOUND_MS));
+        ASSERT_TRUE(StartEngineProcess(engine, StagePath("VumoPlugin\\Vortiq.dll"), WAIT_BOUND_MS));
         SetWindowPos(engine.window, HWND_TOP, 0, 0, SMALL_WIDTH, SMALL_HEIGHT,
                      SWP_NOACTIVATE | SWP_SHOWWINDOW);
     }
@@ -574,14 +563,14 @@ class MenuExport : public ::testing::Test
     {
         if (!engine.process.hProcess) return;
         Command(ENGINE_COMMAND_DESTROY);
-        if (WaitForSingleObject(engine.process.hProcess, BOUND_MS) != WAIT_OBJECT_0)
+        if (WaitForSingleObject(engine.process.hProcess, WAIT_BOUND_MS) != WAIT_OBJECT_0)
             TerminateProcess(engine.process.hProcess, 1);
         CloseHandle(engine.process.hProcess);
         CloseHandle(engine.process.hThread);
     }
 
     // As the controller sends: blocking until the engine has taken it.
-    bool Command(const std::string &text, DWORD boundMs = BOUND_MS)
+    bool Command(const std::string &text, DWORD boundMs = WAIT_BOUND_MS)
     {
         DWORD_PTR result = 0;
         return SendMessageTimeoutA(engine.window, WM_SETTEXT, 0, (LPARAM)text.c_str(), SMTO_NORMAL, boundMs,
@@ -689,7 +678,7 @@ TEST_F(MenuExport, CancelRemovesThePartialFileWhileMusicAndVisualGoOn)
     EXPECT_TRUE(FileExists(out)) << "the partial file";
     // meanwhile the engine answers at once, plays and draws the live visual
     LONG_PTR drawn = GetWindowLongPtrA(engine.window, GWLP_USERDATA);
-    EXPECT_TRUE(Command("PARENT,0", BOUND_MS));
+    EXPECT_TRUE(Command("PARENT,0", WAIT_BOUND_MS));
     EXPECT_TRUE(WaitFor([&] { return GetWindowLongPtrA(engine.window, GWLP_USERDATA) > drawn + 2; }))
         << "live frames";
     EXPECT_EQ(1, GetWindowLongA(engine.window, ENGINE_EXTRA_PLAYING));
