@@ -119,8 +119,10 @@ const int VIDEO_MIN_FPS = 24, VIDEO_MAX_FPS = 60;
 // Frames drawn and not yet encoded: enough for drawing and encoding to
 // overlap, few enough that a 3840 x 2160 export holds about 100 MB of them.
 const int VIDEO_QUEUE_FRAMES = 3;
-// WM_COMMAND id of "Save video of this piece..." at the engine window.
+// WM_COMMAND id of the visual's menu item "Save video of this piece..." at
+// the engine window, and the item's text (with its ellipsis character).
 const UINT ENGINE_MENU_SAVE_VIDEO = 0x7901;
+const wchar_t ENGINE_MENU_SAVE_VIDEO_TEXT[] = L"Save video of this piece\u2026";
 // Posted to the progress window once the export thread has ended.
 const UINT WM_VIDEO_ENDED = WM_APP + 2;
 const size_t VIDEO_WHY_SIZE = 300;
