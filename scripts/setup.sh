@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++-mingw-w64-i686 googletest
   wine wine32:i386 wine64 xvfb xauth libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
   gcc-multilib imagemagick sox lame python3 xdotool
-  nsis libstb-dev vorbis-tools make pkg-config patch bzip2 xz-utils
+  nsis libstb-dev vorbis-tools make pkg-config patch bzip2 xz-utils nasm ffmpeg
 )
 # Some machines boot with the kernel's 32-bit execution switched off; Wine's
 # 32-bit loader then runs under qemu's user-mode emulator. The backported
@@ -68,5 +68,7 @@ install_emulator() {
 }
 "$here/runs-32bit" || install_emulator
 
-# libopenmpt for the engine, built once per machine into a cache
+# libopenmpt for the engine, and the video export's encoders and muxer, built
+# once per machine into a cache
 "$here/libopenmpt.sh"
+"$here/video_codecs.sh"
