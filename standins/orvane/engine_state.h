@@ -27,6 +27,9 @@
 
 const size_t ENGINE_PATH_SIZE = 260 * 2;
 const UINT WM_ENGINE_CONTROLLER_TO_FRONT = WM_APP + 1; // posted once the window was shown
+// Posted by any thread when the visual is over: the window thread leaves full
+// screen first, so that the controller finds its window where it left it.
+const UINT WM_ENGINE_VISUAL_OFF = WM_APP + 2;
 const uint32_t ENGINE_BACK_COLOR = 0xFF000000;
 
 const int ENGINE_EXTRA_LEVEL = 0;
@@ -48,6 +51,19 @@ const unsigned LEVEL_MAX = 65535;
 const double FRAME_MIN_SECONDS = 1.0 / 60;
 // How long a shut-down waits for a thread (a plug-in stuck in a call).
 const DWORD THREAD_END_WAIT_MS = 20000;
+
+// Full screen: the window thread looks at the pointer and the controller
+// this often, and hides a pointer that has not moved for this long.
+const UINT_PTR FULL_SCREEN_TIMER = 1;
+const UINT FULL_SCREEN_TICK_MS = 250;
+const DWORD POINTER_STILL_MS = 2000;
+// Monitors the engine tells apart (the menu's items and Ctrl+arrows).
+const int MONITORS_MAX = 16;
+
+// The visual's menu (visual_menu.cpp): its command ids. The monitors' items
+// take one id each from MENU_MONITOR_FIRST on, the first monitor's first.
+const UINT MENU_FULL_SCREEN = 100;
+const UINT MENU_MONITOR_FIRST = 101;
 
 // Decoded sound kept in memory: a ring of the most recent frames, enough for
 // the read-ahead and the spectrum's window behind the heard position.
@@ -96,6 +112,25 @@ struct PlayerShared {
     int endOfStream;     // the decoder has given its last frame
 };
 
+// A monitor as the engine numbers them: the primary first, then the others
+// in the system's order.
+struct Monitor {
+    RECT rect;                  // in screen coordinates
+    char device[CCHDEVICENAME]; // the system's name for it, to notice its removal
+};
+
+// The window over a whole monitor; window thread only.
+struct FullScreen {
+    int monitor;                // number (from 1) of the monitor the window covers, 0 while docked
+    char device[CCHDEVICENAME]; // that monitor's device name
+    RECT docked;                // where leaving puts the window: the controller's last placement
+    HWND dockedAfter;           // the window the controller last ordered it behind meanwhile, 0 for none
+    int placing;                // the engine is placing its own window
+    POINT pointer;              // where the pointer was last seen
+    DWORD pointerMoved;         // GetTickCount when it last moved
+    int pointerHidden;          // the pointer is hidden over the window
+};
+
 struct EngineState {
     HINSTANCE instance;                // the program, from WinMain
     HWND window;                       // the command window "ORVANEHOST"; written once at start
@@ -111,6 +146,7 @@ struct EngineState {
     PcmRing ring;                      // decoded sound; written by the player, read by the render thread
     WaveDevice device;                 // the player thread's sound device
     uint64_t clockFrequency;           // QueryPerformanceFrequency
+    FullScreen fullScreen;             // window thread only
     // render thread only
     HDC deviceContext;                           // the window's own device context
     HGLRC renderContext;                         // current on the render thread for its whole life
@@ -150,6 +186,25 @@ HANDLE RequestPlugin(const char *path);
 void RequestRedraw(int resized);
 void RequestShown(int shown);
 void RequestQuit();
+
+// full_screen.cpp (window thread)
+void EnterFullScreen(HWND window, int monitor);
+void LeaveFullScreen(HWND window);
+void ToggleFullScreen(HWND window);
+void StepFullScreen(HWND window, int step);
+int KeepDockingForLater(WINDOWPOS *pos);
+void WatchFullScreen(HWND window);
+void RefitFullScreen(HWND window);
+void SeePointer(HWND window, POINT at);
+
+// monitors.cpp
+int ListMonitors(Monitor monitors[MONITORS_MAX]);
+int MonitorNumberOf(HMONITOR handle);
+
+// visual_menu.cpp (window thread)
+HMENU BuildVisualMenu();
+void ShowVisualMenu(HWND window, int x, int y);
+void RunMenuCommand(HWND window, UINT id);
 
 // render_thread.cpp
 DWORD WINAPI RenderThread(void *);
