@@ -10,6 +10,7 @@
 #include "stage.h"
 #include "engine_state.h"
 #include "engine_audio.h"
+#include "monitor_rects.h"
 #include "unix_threads.h"
 #include <psapi.h>
 
@@ -481,31 +482,9 @@ TEST_F(EngineProcess, DrawingLeavesACoreToTheWindowThread)
                 << "thread " << after[i].id << " (" << after[i].name << ") drew " << grown[i] << " s";
 }
 
-// The monitors as the engine numbers them: the primary first, then the
-// others in the system's order.
-static BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data)
-{
-    std::vector<RECT> *monitors = (std::vector<RECT> *)data;
-    MONITORINFO info = {};
-    info.cbSize = sizeof info;
-    GetMonitorInfoA(monitor, &info);
-    if (info.dwFlags & MONITORINFOF_PRIMARY)
-        monitors->insert(monitors->begin(), info.rcMonitor);
-    else
-        monitors->push_back(info.rcMonitor);
-    return TRUE;
-}
-
-static std::vector<RECT> Monitors()
-{
-    std::vector<RECT> monitors;
-    EnumDisplayMonitors(0, 0, AddMonitor, (LPARAM)&monitors);
-    return monitors;
-}
-
 static Placement FullScreenOn(int monitor)
 {
-    return {Monitors()[monitor - 1], true};
+    return {MonitorRects()[monitor - 1], true};
 }
 
 static Placement Docked(const RECT &r)
@@ -541,8 +520,8 @@ static void PressF11()
 // it back where it was docked. The controller hears nothing of it.
 TEST_F(EngineProcess, FullScreenCoversTheMonitorHoldingMostOfTheWindowAndComesBack)
 {
-    ASSERT_GE(Monitors().size(), 2u) << "the bench shows two monitors";
-    const RECT first = Monitors()[0], second = Monitors()[1];
+    ASSERT_GE(MonitorRects().size(), 2u) << "the bench shows two monitors";
+    const RECT first = MonitorRects()[0], second = MonitorRects()[1];
     struct Case {
         const char *how;
         UINT message;
@@ -704,7 +683,7 @@ TEST_F(EngineProcess, StillPointerHidesFullScreen)
 {
     const RECT docked = {100, 100, 500, 400};
     ShowDockedAt(docked);
-    const RECT m = Monitors()[0];
+    const RECT m = MonitorRects()[0];
     SetCursorPos((m.left + m.right) / 2, (m.top + m.bottom) / 2);
     DWORD start = GetTickCount();
     PressF11();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "engine_state.h"
+#include "monitor_rects.h"
 
 EngineState Engine;
 
@@ -32,25 +33,18 @@ static std::vector<Item> Items(HMENU menu)
     return items;
 }
 
-static BOOL CALLBACK AddSize(HMONITOR monitor, HDC, LPRECT, LPARAM data)
+// "W x H" of each monitor, in the engine's order.
+static std::vector<std::string> MonitorSizes()
 {
-    std::vector<std::string> *sizes = (std::vector<std::string> *)data;
-    MONITORINFO info = {};
-    info.cbSize = sizeof info;
-    GetMonitorInfoA(monitor, &info);
-    const RECT &r = info.rcMonitor;
-    std::string size = std::to_string(r.right - r.left) + " x " + std::to_string(r.bottom - r.top);
-    if (info.dwFlags & MONITORINFOF_PRIMARY)
-        sizes->insert(sizes->begin(), size);
-    else
-        sizes->push_back(size);
-    return TRUE;
+    std::vector<std::string> sizes;
+    for (const RECT &r : MonitorRects())
+        sizes.push_back(std::to_string(r.right - r.left) + " x " + std::to_string(r.bottom - r.top));
+    return sizes;
 }
 
 TEST(VisualMenu, FullScreenThenOneItemPerMonitorPrimaryFirst)
 {
-    std::vector<std::string> sizes;
-    EnumDisplayMonitors(0, 0, AddSize, (LPARAM)&sizes);
+    std::vector<std::string> sizes = MonitorSizes();
     ASSERT_EQ(sizes.size(), 2u) << "the bench shows two monitors";
     ASSERT_EQ(sizes[0], "1280 x 1024") << "the bench's primary monitor";
     struct Case {
