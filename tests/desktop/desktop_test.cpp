@@ -474,17 +474,24 @@ static const int OFF = -1, DOCKED = 0; // where the visual is; a monitor's numbe
 
 enum Act {
     TICK_VISUAL,  // a click on "Use visual plugin"
+    CLICK_ONCE,   // on the visual
     CLICK_TWICE,  // on the visual
     PRESS_KEYS,   // with the keyboard at the visual (clicked first when it lacks it)
     MENU_ITEM,    // of the menu a right-click on the visual opens, by its position from 1
     DRAG_TESSARO, // by its caption, to a place on a monitor
     CHOOSE_MUSIC, // in the music list
+    RUN_XRANDR,   // the bench's monitors changed (unplugged, plugged in again)
 };
+
+// The bench's second monitor is the second output of Xorg's dummy driver
+// (scripts/virtual-display).
+static const char UNPLUG_SECOND[] = "--output DUMMY1 --off";
+static const char PLUG_SECOND[] = "--output DUMMY1 --auto --right-of DUMMY0";
 
 struct Step {
     const char *what;
     Act act;
-    const char *text; // PRESS_KEYS: as xdotool names them; CHOOSE_MUSIC: the piece
+    const char *text; // PRESS_KEYS: as xdotool names them; CHOOSE_MUSIC: the piece; RUN_XRANDR: its arguments
     int number;       // MENU_ITEM: the item; DRAG_TESSARO: the monitor
     POINT at;         // DRAG_TESSARO: Tessaro's top left corner on that monitor
     int expect;       // OFF, DOCKED, or the monitor the visual covers
@@ -495,6 +502,12 @@ class DesktopFullScreen : public Desktop
   protected:
     static void SetUpTestSuite() { RunUnix("xsetroot -solid '#50A030'"); }
     static void TearDownTestSuite() { RunUnix("xsetroot -solid black"); }
+    void TearDown() override
+    {
+        Desktop::TearDown();
+        // the next test finds both monitors
+        if (MonitorRects().size() < 2) RunUnix(std::string("xrandr ") + PLUG_SECOND);
+    }
     std::string ProgramFolder() const override { return TEST_SUITE_DIR; }
 
     // Tessaro's inner area, where the docked visual lies.
@@ -516,6 +529,7 @@ class DesktopFullScreen : public Desktop
     {
         switch (s.act) {
         case TICK_VISUAL: ASSERT_EQ(0, ClickAt(SpotOf(Spots[BOX_SPOT]))); break;
+        case CLICK_ONCE: ASSERT_EQ(0, ClickAt(VisualPoint())); break;
         case CLICK_TWICE: ASSERT_EQ(0, PressAt(VisualPoint(), "click --repeat 2 --delay 80 1")); break;
         case PRESS_KEYS:
             if (GetForegroundWindow() != engine) {
@@ -569,6 +583,7 @@ class DesktopFullScreen : public Desktop
                 << " chosen";
             break;
         }
+        case RUN_XRANDR: ASSERT_EQ(0, RunUnix(std::string("xrandr ") + s.text)); break;
         }
         MouseAway();
     }
@@ -653,6 +668,7 @@ TEST_F(DesktopFullScreen, EveryWayInAndOutOnEitherMonitor)
         {"Escape", PRESS_KEYS, "Escape", 0, {}, DOCKED},
         {"Escape again", PRESS_KEYS, "Escape", 0, {}, OFF},
         {"the visual on again", TICK_VISUAL, "", 0, {}, DOCKED},
+        {"a click on the docked visual", CLICK_ONCE, "", 0, {}, DOCKED},
         {"the menu's second monitor", MENU_ITEM, "", 3, {}, 2},
         {"Ctrl+Right", PRESS_KEYS, "ctrl+Right", 0, {}, 1},
         {"Ctrl+Left", PRESS_KEYS, "ctrl+Left", 0, {}, 2},
@@ -668,6 +684,10 @@ TEST_F(DesktopFullScreen, EveryWayInAndOutOnEitherMonitor)
         {"Tessaro moved back", DRAG_TESSARO, "", 1, {240, 205}, DOCKED},
         {"F11 again", PRESS_KEYS, "F11", 0, {}, 1},
         {"Ctrl+Right again", PRESS_KEYS, "ctrl+Right", 0, {}, 2},
+        {"the second monitor unplugged", RUN_XRANDR, UNPLUG_SECOND, 0, {}, DOCKED},
+        {"and plugged in again", RUN_XRANDR, PLUG_SECOND, 0, {}, DOCKED},
+        {"F11 once more", PRESS_KEYS, "F11", 0, {}, 1},
+        {"Ctrl+Left", PRESS_KEYS, "ctrl+Left", 0, {}, 2},
         {"the short piece chosen, played to its end", CHOOSE_MUSIC, "Short.xm", 0, {}, OFF},
     };
     for (const Step &s : steps) {
