@@ -492,7 +492,7 @@ struct Step {
     const char *what;
     Act act;
     const char *text; // PRESS_KEYS: as xdotool names them; CHOOSE_MUSIC: the piece; RUN_XRANDR: its arguments
-    int number;       // MENU_ITEM: the item; DRAG_TESSARO: the monitor
+    int number;       // MENU_ITEM: the item; DRAG_TESSARO: the monitor; RUN_XRANDR: the monitors after
     POINT at;         // DRAG_TESSARO: Tessaro's top left corner on that monitor
     int expect;       // OFF, DOCKED, or the monitor the visual covers
 };
@@ -529,7 +529,15 @@ class DesktopFullScreen : public Desktop
     {
         switch (s.act) {
         case TICK_VISUAL: ASSERT_EQ(0, ClickAt(SpotOf(Spots[BOX_SPOT]))); break;
-        case CLICK_ONCE: ASSERT_EQ(0, ClickAt(VisualPoint())); break;
+        case CLICK_ONCE: {
+            ASSERT_EQ(0, ClickAt(VisualPoint()));
+            // the click has activated the visual, and the engine has done
+            // all it does then (the X stack included) when it answers
+            ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == engine; })) << "the visual activated";
+            DWORD_PTR answer = 0;
+            ASSERT_TRUE(SendMessageTimeoutA(engine, WM_NULL, 0, 0, SMTO_NORMAL, BOUND_MS, &answer));
+            break;
+        }
         case CLICK_TWICE: ASSERT_EQ(0, PressAt(VisualPoint(), "click --repeat 2 --delay 80 1")); break;
         case PRESS_KEYS:
             if (GetForegroundWindow() != engine) {
@@ -583,7 +591,11 @@ class DesktopFullScreen : public Desktop
                 << " chosen";
             break;
         }
-        case RUN_XRANDR: ASSERT_EQ(0, RunUnix(std::string("xrandr ") + s.text)); break;
+        case RUN_XRANDR:
+            ASSERT_EQ(0, RunUnix(std::string("xrandr ") + s.text));
+            // once this process sees the change, the system has taken it in
+            ASSERT_TRUE(WaitFor([&] { return MonitorRects().size() == (size_t)s.number; })) << "monitors";
+            break;
         }
         MouseAway();
     }
@@ -684,8 +696,8 @@ TEST_F(DesktopFullScreen, EveryWayInAndOutOnEitherMonitor)
         {"Tessaro moved back", DRAG_TESSARO, "", 1, {240, 205}, DOCKED},
         {"F11 again", PRESS_KEYS, "F11", 0, {}, 1},
         {"Ctrl+Right again", PRESS_KEYS, "ctrl+Right", 0, {}, 2},
-        {"the second monitor unplugged", RUN_XRANDR, UNPLUG_SECOND, 0, {}, DOCKED},
-        {"and plugged in again", RUN_XRANDR, PLUG_SECOND, 0, {}, DOCKED},
+        {"the second monitor unplugged", RUN_XRANDR, UNPLUG_SECOND, 1, {}, DOCKED},
+        {"and plugged in again", RUN_XRANDR, PLUG_SECOND, 2, {}, DOCKED},
         {"F11 once more", PRESS_KEYS, "F11", 0, {}, 1},
         {"Ctrl+Left", PRESS_KEYS, "ctrl+Left", 0, {}, 2},
         {"the short piece chosen, played to its end", CHOOSE_MUSIC, "Short.xm", 0, {}, OFF},
