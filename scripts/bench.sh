@@ -3,28 +3,40 @@
 # then the engine, the landed build (before) beside this one (after).
 #   scripts/bench.sh [frames [width height]]
 #   scripts/bench.sh --stop [rounds [samples]]
+#   scripts/bench.sh --full-screen [seconds]
 # --stop runs only the "STOP" round trip of this build's engine, hidden and
 # while it draws at 800 x 600, in rounds of a fresh engine each (default 5
 # of 21), with its frames per second, CPU and threads meanwhile.
+# --full-screen runs only this build's frames per second docked and full
+# screen on each of the bench's monitors (default 5 s each); the whole run
+# ends with them too.
 # BASELINE_REF picks the "before" engine (default: the last commit before
 # the engine became a streaming player).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
-stop_only=0
+stop_only=0 full_screen_only=0
 if [ "${1:-}" = --stop ]; then
   stop_only=1
+  shift
+elif [ "${1:-}" = --full-screen ]; then
+  full_screen_only=1
   shift
 fi
 BUILD_DIR=$build "$root/scripts/build.sh" vortiq_bench engine_bench Orvane stage_data
 
-if [ "$stop_only" = 1 ]; then
+if [ "$stop_only" = 1 ] || [ "$full_screen_only" = 1 ]; then
   music=$build/bench-music
   mkdir -p "$music"
   [ -f "$music/tone.wav" ] || sox -n -r 22050 -c 1 -b 16 "$music/tone.wav" synth 60 sine 1722.65625 vol 0.5
   bench=$build/wine-bench
   trap '"$root/scripts/wine-bench.sh" stop "$bench"' EXIT
   "$root/scripts/wine-bench.sh" start "$bench"
+  if [ "$full_screen_only" = 1 ]; then
+    "$root/scripts/wine-run" "$bench" "$build/bench/engine_bench.exe" --full-screen "Z:$build/stage" "Z:$music" \
+      "${1:-5}" 2>/dev/null
+    exit 0
+  fi
   "$root/scripts/wine-run" "$bench" "$build/bench/engine_bench.exe" --stop "Z:$music" "${1:-5}" "${2:-21}" \
     "Z:$build/stage" 2>/dev/null
   exit 0
@@ -61,3 +73,5 @@ trap '"$root/scripts/wine-bench.sh" stop "$bench"' EXIT
 echo
 "$root/scripts/wine-run" "$bench" "$build/bench/engine_bench.exe" "Z:$base/build/stage" "Z:$build/stage" \
   "Z:$music" 2>/dev/null
+echo
+"$root/scripts/wine-run" "$bench" "$build/bench/engine_bench.exe" --full-screen "Z:$build/stage" "Z:$music" 2>/dev/null

@@ -24,6 +24,7 @@
 #include "common/engine_protocol.h"
 #include "plugin/plugin_record.h"
 #include "music_stream.h"
+#include "visual_menu.h"
 
 const size_t ENGINE_PATH_SIZE = 260 * 2;
 const UINT WM_ENGINE_CONTROLLER_TO_FRONT = WM_APP + 1; // posted once the window was shown
@@ -57,14 +58,6 @@ const DWORD THREAD_END_WAIT_MS = 20000;
 const UINT_PTR FULL_SCREEN_TIMER = 1;
 const UINT FULL_SCREEN_TICK_MS = 250;
 const DWORD POINTER_STILL_MS = 2000;
-// Monitors the engine tells apart (the menu's items and Ctrl+arrows).
-const int MONITORS_MAX = 16;
-
-// The visual's menu (visual_menu.cpp): its command ids. The monitors' items
-// take one id each from MENU_MONITOR_FIRST on, the first monitor's first.
-const UINT MENU_FULL_SCREEN = 100;
-const UINT MENU_MONITOR_FIRST = 101;
-
 // Decoded sound kept in memory: a ring of the most recent frames, enough for
 // the read-ahead and the spectrum's window behind the heard position.
 const uint32_t RING_FRAMES = 1u << 16;
