@@ -208,6 +208,7 @@ void TearDownOpenGL();
 void SwitchPlugin(const char *path);
 void UnloadPlugin();
 void SizePlugin();
+void ClearFrame();
 void DrawFrame();
 
 // player_thread.cpp

@@ -111,6 +111,20 @@ static LONG TakeHeardSound()
     return generation;
 }
 
+// A window just made larger shows what lay under it until its next frame,
+// which at a monitor's size takes a while to draw: it is cleared at once.
+void ClearFrame()
+{
+    if (!Engine.renderContext) return;
+    wglMakeCurrent(Engine.deviceContext, Engine.renderContext);
+    RECT client;
+    GetClientRect(Engine.window, &client);
+    glViewport(0, 0, client.right, client.bottom);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SwapBuffers(Engine.deviceContext);
+}
+
 // One frame: the viewport and the buffer swap are the host's part.
 void DrawFrame()
 {
