@@ -141,6 +141,13 @@ void DrawFrame()
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    SwapBuffers(Engine.deviceContext);
+    // A frame drawn for a size the window no longer has (it went full
+    // screen or back meanwhile) would show in a corner of it: it is dropped,
+    // and the resize's own clear and frame follow. The drawing is finished
+    // first, since a software renderer does most of it only then.
+    glFinish();
+    RECT now;
+    GetClientRect(Engine.window, &now);
+    if (EqualRect(&now, &client)) SwapBuffers(Engine.deviceContext);
     PublishFrame(generation);
 }
