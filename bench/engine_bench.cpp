@@ -4,6 +4,7 @@
 // figures; asserts nothing.
 //   engine_bench BEFORE_FOLDER AFTER_FOLDER MUSIC_FOLDER
 //   engine_bench --stop MUSIC_FOLDER ROUNDS SAMPLES FOLDER...
+//   engine_bench --full-screen FOLDER MUSIC_FOLDER [SECONDS]
 //   engine_bench --video PIECE SECONDS FOLDER
 // Each folder is a staged program folder (Orvane.exe, VumoPlugin\Vortiq.dll);
 // MUSIC_FOLDER holds piece-1.mp3, piece-8.mp3, piece-60.mp3 and tone.wav.
@@ -19,7 +20,9 @@
 #include <string>
 #include <vector>
 #include "gl_host.h"
+#include "monitor_rects.h"
 #include "plugin_host.h"
+#include "standins/orvane/visual_menu.h"
 #include "unix_threads.h"
 
 static const int FIELDS = 16;
@@ -379,6 +382,60 @@ static int VideoMain(char **argv)
     return 0;
 }
 
+// engine_bench --full-screen FOLDER MUSIC_FOLDER [SECONDS]: this build's
+// engine playing the tone docked at the size of the controller's inner area
+// and full screen on each monitor (the visual's menu command for that
+// monitor, posted as the menu posts it), frames per second and CPU side by
+// side.
+static int FullScreenMain(int argc, char **argv)
+{
+    std::string folder = argv[2], music = argv[3];
+    double seconds = argc > 4 ? atof(argv[4]) : 5;
+    Engine e;
+    if (!StartEngine(folder, e)) return 1;
+    struct Column {
+        std::string name;
+        RECT rect;
+        double fps, cpu;
+    };
+    std::vector<Column> columns = {{"docked", {100, 100, 100 + 784, 100 + 576}, -1, -1}};
+    std::vector<RECT> monitors = MonitorRects();
+    for (size_t i = 0; i < monitors.size(); ++i)
+        columns.push_back({"monitor " + std::to_string(i + 1), monitors[i], -1, -1});
+    const RECT &d = columns[0].rect;
+    SetWindowPos(e.window, HWND_TOP, d.left, d.top, d.right - d.left, d.bottom - d.top,
+                 SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    Send(e, "PLAY," + music + "\\tone.wav");
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (i > 0) PostMessageA(e.window, WM_COMMAND, MENU_MONITOR_FIRST + (UINT)(i - 1), 0);
+        RECT now = {};
+        for (double end = Now() + 20; Now() < end && !EqualRect(&now, &columns[i].rect); Pump(0.05))
+            GetWindowRect(e.window, &now);
+        if (!EqualRect(&now, &columns[i].rect)) continue;
+        Pump(1.0);
+        Watch(e, seconds, &columns[i].fps, &columns[i].cpu);
+    }
+    StopEngine(e);
+    printf("engine playing a tone, docked and full screen, %.0f s each, no sound device\n", seconds);
+    printf("%-12s", "");
+    for (const Column &c : columns)
+        printf(" %12s", c.name.c_str());
+    printf("\n%-12s", "size");
+    for (const Column &c : columns) {
+        std::string size =
+            std::to_string(c.rect.right - c.rect.left) + " x " + std::to_string(c.rect.bottom - c.rect.top);
+        printf(" %12s", size.c_str());
+    }
+    printf("\n%-12s", "frames/s");
+    for (const Column &c : columns)
+        printf(" %12.2f", c.fps);
+    printf("\n%-12s", "CPU %");
+    for (const Column &c : columns)
+        printf(" %12.1f", c.cpu);
+    printf("\n");
+    return 0;
+}
+
 // The plug-in's scene drawn by plain OpenGL: the same state, projection,
 // camera, 51 textured quads and texture (the plug-in's own, name 1), turned
 // as the plug-in turns them for the same level (step), so both fill the
@@ -469,10 +526,12 @@ static void CompareRender(std::vector<double> &plugin, std::vector<double> &refe
 int main(int argc, char **argv)
 {
     if (argc >= 6 && strcmp(argv[1], "--stop") == 0) return StopMain(argc, argv);
+    if (argc >= 4 && strcmp(argv[1], "--full-screen") == 0) return FullScreenMain(argc, argv);
     if (argc >= 5 && strcmp(argv[1], "--video") == 0) return VideoMain(argv);
     if (argc < 4) {
         printf("usage: engine_bench BEFORE_FOLDER AFTER_FOLDER MUSIC_FOLDER\n"
                "       engine_bench --stop MUSIC_FOLDER ROUNDS SAMPLES FOLDER...\n"
+               "       engine_bench --full-screen FOLDER MUSIC_FOLDER [SECONDS]\n"
                "       engine_bench --video PIECE SECONDS FOLDER\n");
         return 1;
     }

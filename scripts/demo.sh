@@ -61,6 +61,10 @@ pause() { sleep "$1"; }
 
 pause 2
 click 133 550         # Use visual plugin: the visual plays the sample music
+pause 2
+xdotool mousemove $((left + inset_left + 40)) $((top + inset_top + 300)) click --repeat 2 --delay 80 1 # full screen
+pause 3
+xdotool key Escape    # back docked
 pause 6
 click 506 550         # Transparent HUD mode
 pause 3

@@ -9,6 +9,7 @@ packages=(
   wine wine32:i386 wine64 xvfb xauth libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
   gcc-multilib imagemagick sox lame python3 xdotool
   nsis libstb-dev vorbis-tools make pkg-config patch bzip2 xz-utils nasm ffmpeg
+  xserver-xorg-core xserver-xorg-video-dummy libxrandr2:i386 x11-xserver-utils
 )
 # Some machines boot with the kernel's 32-bit execution switched off; Wine's
 # 32-bit loader then runs under qemu's user-mode emulator. The backported

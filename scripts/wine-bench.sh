@@ -4,7 +4,8 @@
 #   wine-bench.sh start STATE   prepares everything and writes STATE/env.sh
 #                               (with BENCH_DISPLAY set, that X display is used
 #                               as it is, window manager and all, and no
-#                               virtual display is started)
+#                               virtual display is started; BENCH_SCREENS sets
+#                               the virtual display's monitors)
 #   wine-bench.sh stop STATE    ends the server and the display
 # Programs then run as:  scripts/wine-run STATE program.exe args...
 set -euo pipefail
@@ -53,22 +54,9 @@ start() {
   if [ -n "${BENCH_DISPLAY:-}" ]; then
     printf 'export DISPLAY=%q\n' "$BENCH_DISPLAY" >>"$state/env.sh"
   else
-    # The X server picks a free display number itself, under its own lock
-    # file, and writes it once it accepts connections: two benches started
-    # at once (the tests beside a fuzz run) cannot take the same display
-    local d=""
-    rm -f "$state/display"
-    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$state/display" </dev/null >/dev/null 2>&1 &
-    echo $! >"$state/xvfb.pid"
-    for _ in $(seq 100); do
-      d=$(head -n 1 "$state/display" 2>/dev/null || true)
-      [ -n "$d" ] && break
-      sleep 0.1
-    done
-    [ -n "$d" ] || {
-      echo "wine-bench.sh: the virtual display did not start" >&2
-      exit 1
-    }
+    # two monitors side by side by default (BENCH_SCREENS, see virtual-display)
+    local d
+    d=$("$here/virtual-display" "$state")
     echo "export DISPLAY=:$d" >>"$state/env.sh"
   fi
   # shellcheck disable=SC1091
@@ -90,9 +78,9 @@ stop() {
     . "$state/env.sh"
     "$WINESERVER" -k >/dev/null 2>&1 || true
   fi
-  if [ -f "$state/xvfb.pid" ]; then
-    kill "$(cat "$state/xvfb.pid")" 2>/dev/null || true
-    rm -f "$state/xvfb.pid"
+  if [ -f "$state/display.pid" ]; then
+    kill "$(cat "$state/display.pid")" 2>/dev/null || true
+    rm -f "$state/display.pid"
   fi
 }
 

@@ -24,9 +24,13 @@
 #include "common/engine_protocol.h"
 #include "plugin/plugin_record.h"
 #include "music_stream.h"
+#include "visual_menu.h"
 
 const size_t ENGINE_PATH_SIZE = 260 * 2;
 const UINT WM_ENGINE_CONTROLLER_TO_FRONT = WM_APP + 1; // posted once the window was shown
+// Posted by any thread when the visual is over: the window thread leaves full
+// screen first, so that the controller finds its window where it left it.
+const UINT WM_ENGINE_VISUAL_OFF = WM_APP + 2;
 const uint32_t ENGINE_BACK_COLOR = 0xFF000000;
 
 const int ENGINE_EXTRA_LEVEL = 0;
@@ -49,6 +53,11 @@ const double FRAME_MIN_SECONDS = 1.0 / 60;
 // How long a shut-down waits for a thread (a plug-in stuck in a call).
 const DWORD THREAD_END_WAIT_MS = 20000;
 
+// Full screen: the window thread looks at the pointer and the controller
+// this often, and hides a pointer that has not moved for this long.
+const UINT_PTR FULL_SCREEN_TIMER = 1;
+const UINT FULL_SCREEN_TICK_MS = 250;
+const DWORD POINTER_STILL_MS = 2000;
 // Decoded sound kept in memory: a ring of the most recent frames, enough for
 // the read-ahead and the spectrum's window behind the heard position.
 const uint32_t RING_FRAMES = 1u << 16;
@@ -119,10 +128,6 @@ const int VIDEO_MIN_FPS = 24, VIDEO_MAX_FPS = 60;
 // Frames drawn and not yet encoded: enough for drawing and encoding to
 // overlap, few enough that a 3840 x 2160 export holds about 100 MB of them.
 const int VIDEO_QUEUE_FRAMES = 3;
-// WM_COMMAND id of the visual's menu item "Save video of this piece..." at
-// the engine window, and the item's text (with its ellipsis character).
-const UINT ENGINE_MENU_SAVE_VIDEO = 0x7901;
-const wchar_t ENGINE_MENU_SAVE_VIDEO_TEXT[] = L"Save video of this piece\u2026";
 // Posted to the progress window once the export thread has ended.
 const UINT WM_VIDEO_ENDED = WM_APP + 2;
 const size_t VIDEO_WHY_SIZE = 300;
@@ -184,6 +189,25 @@ struct VideoJob {
     uint64_t started;            // Now() when the export began
 };
 
+// A monitor as the engine numbers them: the primary first, then the others
+// in the system's order.
+struct Monitor {
+    RECT rect;                  // in screen coordinates
+    char device[CCHDEVICENAME]; // the system's name for it, to notice its removal
+};
+
+// The window over a whole monitor; window thread only.
+struct FullScreen {
+    int monitor;                // number (from 1) of the monitor the window covers, 0 while docked
+    char device[CCHDEVICENAME]; // that monitor's device name
+    RECT docked;                // where leaving puts the window: the controller's last placement
+    HWND dockedAfter;           // the window the controller last ordered it behind meanwhile, 0 for none
+    int placing;                // the engine is placing its own window
+    POINT pointer;              // where the pointer was last seen
+    DWORD pointerMoved;         // GetTickCount when it last moved
+    int pointerHidden;          // the pointer is hidden over the window
+};
+
 struct EngineState {
     HINSTANCE instance;                // the program, from WinMain
     HWND window;                       // the command window "ORVANEHOST"; written once at start
@@ -199,6 +223,7 @@ struct EngineState {
     PcmRing ring;                      // decoded sound; written by the player, read by the render thread
     WaveDevice device;                 // the player thread's sound device
     uint64_t clockFrequency;           // QueryPerformanceFrequency
+    FullScreen fullScreen;             // window thread only
     // render thread only
     HostedPlugin live;       // the visual in the engine window; its context is current for the thread's life
     LONG_PTR framesRendered; // frames the plug-in drew, published as a diagnostic
@@ -235,6 +260,25 @@ void RequestRedraw(int resized);
 void RequestShown(int shown);
 void RequestQuit();
 
+// full_screen.cpp (window thread)
+void EnterFullScreen(HWND window, int monitor);
+void LeaveFullScreen(HWND window);
+void ToggleFullScreen(HWND window);
+void StepFullScreen(HWND window, int step);
+int KeepDockingForLater(WINDOWPOS *pos);
+void WatchFullScreen(HWND window);
+void RefitFullScreen(HWND window);
+void SeePointer(HWND window, POINT at);
+
+// monitors.cpp
+int ListMonitors(Monitor monitors[MONITORS_MAX]);
+int MonitorNumberOf(HMONITOR handle);
+
+// visual_menu.cpp (window thread)
+HMENU BuildVisualMenu();
+void ShowVisualMenu(HWND window, int x, int y);
+void RunMenuCommand(HWND window, UINT id);
+
 // render_thread.cpp
 DWORD WINAPI RenderThread(void *);
 
@@ -249,6 +293,7 @@ void TearDownOpenGL();
 void SwitchPlugin(const char *path);
 void UnloadPlugin();
 void SizePlugin();
+void ClearFrame();
 void DrawFrame();
 
 // player_thread.cpp

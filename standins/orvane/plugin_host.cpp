@@ -149,6 +149,21 @@ static LONG TakeHeardSound()
     return generation;
 }
 
+// A window just made larger shows what lay under it until its next frame,
+// which at a monitor's size takes a while to draw: it is cleared at once.
+void ClearFrame()
+{
+    HostedPlugin *live = &Engine.live;
+    if (!live->renderContext) return;
+    wglMakeCurrent(live->deviceContext, live->renderContext);
+    RECT client;
+    GetClientRect(Engine.window, &client);
+    glViewport(0, 0, client.right, client.bottom);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SwapBuffers(live->deviceContext);
+}
+
 // One frame: the buffer swap is the live host's part.
 void DrawFrame()
 {
@@ -158,6 +173,13 @@ void DrawFrame()
     GetClientRect(Engine.window, &client);
     RenderPluginFrame(&Engine.live, client.right, client.bottom);
     if (Engine.live.proc) ++Engine.framesRendered;
-    SwapBuffers(Engine.live.deviceContext);
+    // A frame drawn for a size the window no longer has (it went full
+    // screen or back meanwhile) would show in a corner of it: it is dropped,
+    // and the resize's own clear and frame follow. The drawing is finished
+    // first, since a software renderer does most of it only then.
+    glFinish();
+    RECT now;
+    GetClientRect(Engine.window, &now);
+    if (EqualRect(&now, &client)) SwapBuffers(Engine.live.deviceContext);
     PublishFrame(generation);
 }

@@ -71,6 +71,7 @@ DWORD WINAPI RenderThread(void *)
             CountDiagnostic(ENGINE_EXTRA_SWITCHES);
             pictureDue = 1;
         }
+        if (work.resized && work.shown) ClearFrame();
         if (work.resized) SizePlugin();
         if (work.redraw || work.resized) pictureDue = 1;
         if (!work.shown || (!work.playing && !pictureDue)) {

@@ -1,8 +1,10 @@
 // The engine window: the controller's command target and the visual's
-// surface. The controller shows, hides, moves and orders it; the engine only
-// draws into it (from the render thread) and never changes its place or
-// visibility itself, except that a close request hides it. Once shown, it
-// keeps the controller (whose inner area is see-through) in front of it.
+// surface. The controller shows, hides, moves and orders it; the engine draws
+// into it (from the render thread) and changes its place or visibility
+// itself only for full screen (full_screen.cpp), which the user asks for with
+// a double-click, Alt+Enter, F11 or the menu of a right-click, and when a
+// close request hides it. Once shown docked, it keeps the controller (whose
+// inner area is see-through) in front of it.
 #include "engine_state.h"
 #include <windowsx.h>
 #include "common/window_order.h"
@@ -62,12 +64,11 @@ void PublishSilence()
 }
 
 // Tells the controller that the visual is over (the user ended it here, or
-// the piece ended).
+// the piece ended), from any thread: the window thread leaves full screen
+// first (OnVisualOff).
 void NotifyVisualOff()
 {
-    HWND controller = Engine.controller;
-    if (controller && IsWindow(controller))
-        PostMessageA(controller, Engine.notifyMessage, ENGINE_NOTIFY_VISUAL_OFF, 0);
+    if (Engine.window) PostMessageA(Engine.window, WM_ENGINE_VISUAL_OFF, 0, 0);
 }
 
 static BOOL OnCreate(HWND window, LPCREATESTRUCT)
@@ -96,14 +97,87 @@ static void OnPaint(HWND window)
     RequestRedraw(0);
 }
 
-static void OnKeyDown(HWND, UINT key, BOOL, int, UINT)
+// Escape leaves full screen, and when docked the visual; F11 switches full
+// screen on or off; Ctrl+Left and Ctrl+Right move it to another monitor.
+static void OnKeyDown(HWND window, UINT key, BOOL, int, UINT)
 {
-    if (key == VK_ESCAPE) NotifyVisualOff();
+    int fullScreen = Engine.fullScreen.monitor != 0;
+    int control = GetKeyState(VK_CONTROL) < 0;
+    if (key == VK_ESCAPE && fullScreen)
+        LeaveFullScreen(window);
+    else if (key == VK_ESCAPE)
+        NotifyVisualOff();
+    else if (key == VK_F11)
+        ToggleFullScreen(window);
+    else if (control && (key == VK_LEFT || key == VK_RIGHT))
+        StepFullScreen(window, key == VK_LEFT ? -1 : 1);
 }
 
-static void OnLButtonDblClk(HWND, BOOL, int, int, UINT)
+// Alt+Enter switches full screen on or off; other keys with Alt keep their
+// system meaning (Alt+F4 closes).
+static void OnSysKeyDown(HWND window, UINT key, BOOL, int repeat, UINT flags)
 {
-    NotifyVisualOff();
+    if (key == VK_RETURN && (flags & KF_ALTDOWN))
+        ToggleFullScreen(window);
+    else
+        FORWARD_WM_SYSKEYDOWN(window, key, repeat, flags, DefWindowProcA);
+}
+
+// The character Alt+Enter makes would open the (absent) system menu.
+static void OnSysChar(HWND window, TCHAR character, int repeat)
+{
+    if (character != '\r') FORWARD_WM_SYSCHAR(window, character, repeat, DefWindowProcA);
+}
+
+static void OnLButtonDblClk(HWND window, BOOL, int, int, UINT)
+{
+    ToggleFullScreen(window);
+}
+
+static void OnContextMenu(HWND window, HWND, UINT x, UINT y)
+{
+    ShowVisualMenu(window, (int)(short)x, (int)(short)y);
+}
+
+static void OnCommand(HWND window, int id, HWND, UINT)
+{
+    RunMenuCommand(window, (UINT)id);
+}
+
+static void OnTimer(HWND window, UINT id)
+{
+    if (id == FULL_SCREEN_TIMER) WatchFullScreen(window);
+}
+
+static void OnMouseMove(HWND window, int x, int y, UINT)
+{
+    POINT at = {x, y};
+    ClientToScreen(window, &at);
+    SeePointer(window, at);
+}
+
+// A hidden pointer stays hidden over the window until it moves.
+static BOOL OnSetCursor(HWND window, HWND over, UINT hit, UINT message)
+{
+    if (!Engine.fullScreen.pointerHidden || hit != HTCLIENT)
+        return FORWARD_WM_SETCURSOR(window, over, hit, message, DefWindowProcA);
+    SetCursor(0);
+    return TRUE;
+}
+
+static void OnDisplayChange(HWND window, UINT, UINT, UINT)
+{
+    RefitFullScreen(window);
+}
+
+static void OnVisualOff(HWND window)
+{
+    // a menu left open would outlive the visual (the end of a piece)
+    EndMenu();
+    LeaveFullScreen(window);
+    HWND controller = Engine.controller;
+    if (controller && IsWindow(controller))
+        PostMessageA(controller, Engine.notifyMessage, ENGINE_NOTIFY_VISUAL_OFF, 0);
 }
 
 static void OnClose(HWND window)
@@ -115,6 +189,8 @@ static void OnClose(HWND window)
 
 static void OnWindowPosChanging(WINDOWPOS *pos)
 {
+    // while full screen, the controller's docking waits for its end
+    KeepDockingForLater(pos);
     // The controller shows the visual under its see-through inner area with
     // SW_SHOW, which would make this window the active one and take the
     // keyboard (and, on Wine, the top of the X stack) from the controller
@@ -124,18 +200,23 @@ static void OnWindowPosChanging(WINDOWPOS *pos)
 
 static void OnWindowPosChanged(HWND window, const WINDOWPOS *pos)
 {
+    // the controller hid the visual: it is docked again for the next show
+    if (Engine.fullScreen.monitor && !IsWindowVisible(window)) LeaveFullScreen(window);
     TellVisibility(window);
     if (pos->flags & SWP_SHOWWINDOW) PostMessageA(window, WM_ENGINE_CONTROLLER_TO_FRONT, 0, 0);
 }
 
-static void OnControllerToFront(HWND window)
+// Wine's X11 driver lifts a window that takes the keyboard to the top of
+// the X stack, whatever its place in the Z order: a click on the docked
+// visual would hide the controller's controls under it.
+static void OnSetFocus(HWND window, HWND)
 {
-    if (IsWindowVisible(window)) KeepInFront(Engine.controller, window);
+    if (!Engine.fullScreen.monitor) PostMessageA(window, WM_ENGINE_CONTROLLER_TO_FRONT, 0, 0);
 }
 
-static void OnCommand(HWND window, int id, HWND, UINT)
+static void OnControllerToFront(HWND window)
 {
-    if (id == (int)ENGINE_MENU_SAVE_VIDEO) SaveVideoOfPiece(window);
+    if (IsWindowVisible(window) && !Engine.fullScreen.monitor) KeepInFront(Engine.controller, window);
 }
 
 static void OnSetText(HWND, LPCSTR text)
@@ -170,13 +251,22 @@ static LRESULT CALLBACK EngineWindowProc(HWND window, UINT message, WPARAM wPara
         HANDLE_MSG(window, WM_SIZE, OnSize);
         HANDLE_MSG(window, WM_PAINT, OnPaint);
         HANDLE_MSG(window, WM_KEYDOWN, OnKeyDown);
+        HANDLE_MSG(window, WM_SYSKEYDOWN, OnSysKeyDown);
+        HANDLE_MSG(window, WM_SYSCHAR, OnSysChar);
         HANDLE_MSG(window, WM_LBUTTONDBLCLK, OnLButtonDblClk);
-        HANDLE_MSG(window, WM_CLOSE, OnClose);
+        HANDLE_MSG(window, WM_CONTEXTMENU, OnContextMenu);
         HANDLE_MSG(window, WM_COMMAND, OnCommand);
+        HANDLE_MSG(window, WM_TIMER, OnTimer);
+        HANDLE_MSG(window, WM_MOUSEMOVE, OnMouseMove);
+        HANDLE_MSG(window, WM_SETCURSOR, OnSetCursor);
+        HANDLE_MSG(window, WM_DISPLAYCHANGE, OnDisplayChange);
+        HANDLE_MSG(window, WM_SETFOCUS, OnSetFocus);
+        HANDLE_MSG(window, WM_CLOSE, OnClose);
         HANDLE_MSG(window, WM_DESTROY, OnDestroy);
     case WM_SETTEXT: OnSetText(window, (LPCSTR)lParam); return TRUE;
     case WM_ERASEBKGND: return 1; // OpenGL paints the whole client area
     case WM_ENGINE_CONTROLLER_TO_FRONT: OnControllerToFront(window); return 0;
+    case WM_ENGINE_VISUAL_OFF: OnVisualOff(window); return 0;
     case WM_WINDOWPOSCHANGING: OnWindowPosChanging((WINDOWPOS *)lParam); break;
     case WM_WINDOWPOSCHANGED:
         // the default processing still runs: it sends WM_SIZE and WM_MOVE

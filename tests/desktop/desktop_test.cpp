@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include "controller/controller_state.h"
+#include "monitor_rects.h"
 #include "top_window.h"
 #include "unix_command.h"
 #include "wait_for.h"
@@ -94,7 +95,7 @@ class Desktop : public ::testing::Test
         ASSERT_EQ(0, Xdo("version >/dev/null")) << "xdotool on the bench's display";
         ASSERT_EQ(TopWindowOf(0, MAIN_CLASS), (HWND)NULL) << "no other Tessaro runs";
         ASSERT_EQ(TopWindowOf(0, ENGINE_CLASS), (HWND)NULL) << "no other engine runs";
-        std::string stage = TEST_STAGE_DIR;
+        std::string stage = ProgramFolder();
         for (char &c : stage)
             if (c == '/') c = '\\';
         std::string program = stage + "\\Tessaro.exe";
@@ -147,6 +148,9 @@ class Desktop : public ::testing::Test
             CloseHandle(h);
         }
     }
+
+    // The folder Tessaro.exe starts from: the staged suite.
+    virtual std::string ProgramFolder() const { return TEST_STAGE_DIR; }
 
     HWND Control(int id) const { return GetDlgItem(main, id); }
     POINT SpotOf(const Spot &s) const
@@ -384,4 +388,253 @@ TEST_F(Desktop, ClosingEndsBothPrograms)
     CloseHandle(engineProcess);
     printf("close to both programs ended: %lu ms\n", took);
     EXPECT_EQ(waited, WAIT_OBJECT_0);
+}
+
+// Full screen: the suite started from a copy of the staged folder whose
+// Audio\ also holds a long piece (plays through the whole test) and a short
+// one (ends while the test watches), on the bench's two monitors, with the
+// desktop painted a colour that neither the suite nor the visual shows.
+static const int INSET_LEFT = 8, INSET_TOP = 30, INSET_RIGHT = 8, INSET_BOTTOM = 8; // Corvel.sks
+static const COLORREF DESKTOP_COLOUR = RGB(0x50, 0xA0, 0x30);
+static const size_t BOX_SPOT = 3;      // the "Use visual plugin" box: ticked while the visual plays
+static const int OFF = -1, DOCKED = 0; // where the visual is; a monitor's number from 1 is full screen on it
+
+enum Act {
+    TICK_VISUAL,  // a click on "Use visual plugin"
+    CLICK_ONCE,   // on the visual
+    CLICK_TWICE,  // on the visual
+    PRESS_KEYS,   // with the keyboard at the visual (clicked first when it lacks it)
+    MENU_ITEM,    // of the menu a right-click on the visual opens, by its position from 1
+    DRAG_TESSARO, // by its caption, to a place on a monitor
+    CHOOSE_MUSIC, // in the music list
+    RUN_XRANDR,   // the bench's monitors changed (unplugged, plugged in again)
+};
+
+// The bench's second monitor is the second output of Xorg's dummy driver
+// (scripts/virtual-display).
+static const char UNPLUG_SECOND[] = "--output DUMMY1 --off";
+static const char PLUG_SECOND[] = "--output DUMMY1 --auto --right-of DUMMY0";
+
+struct Step {
+    const char *what;
+    Act act;
+    const char *text; // PRESS_KEYS: as xdotool names them; CHOOSE_MUSIC: the piece; RUN_XRANDR: its arguments
+    int number;       // MENU_ITEM: the item; DRAG_TESSARO: the monitor; RUN_XRANDR: the monitors after
+    POINT at;         // DRAG_TESSARO: Tessaro's top left corner on that monitor
+    int expect;       // OFF, DOCKED, or the monitor the visual covers
+};
+
+class DesktopFullScreen : public Desktop
+{
+  protected:
+    static void SetUpTestSuite() { RunUnix("xsetroot -solid '#50A030'"); }
+    static void TearDownTestSuite() { RunUnix("xsetroot -solid black"); }
+    void TearDown() override
+    {
+        Desktop::TearDown();
+        // the next test finds both monitors
+        if (MonitorRects().size() < 2) RunUnix(std::string("xrandr ") + PLUG_SECOND);
+    }
+    std::string ProgramFolder() const override { return TEST_SUITE_DIR; }
+
+    // Tessaro's inner area, where the docked visual lies.
+    RECT Inner() const
+    {
+        RECT r = ScreenRect(main);
+        return {r.left + INSET_LEFT, r.top + INSET_TOP, r.right - INSET_RIGHT, r.bottom - INSET_BOTTOM};
+    }
+    bool EngineOnTopOfAll() const { return (GetWindowLongA(engine, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+    // A point of the visual: beside the picture docked, the middle full screen.
+    POINT VisualPoint() const { return EngineOnTopOfAll() ? Centre(ScreenRect(engine)) : VisualSpot(); }
+    static bool Shown(const char *cls)
+    {
+        HWND w = FindWindowA(cls, NULL);
+        return w && IsWindowVisible(w);
+    }
+
+    void Do(const Step &s)
+    {
+        switch (s.act) {
+        case TICK_VISUAL: ASSERT_EQ(0, ClickAt(SpotOf(Spots[BOX_SPOT]))); break;
+        case CLICK_ONCE: {
+            ASSERT_EQ(0, ClickAt(VisualPoint()));
+            // the click has activated the visual, and the engine has done
+            // all it does then (the X stack included) when it answers
+            ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == engine; })) << "the visual activated";
+            DWORD_PTR answer = 0;
+            ASSERT_TRUE(SendMessageTimeoutA(engine, WM_NULL, 0, 0, SMTO_NORMAL, BOUND_MS, &answer));
+            break;
+        }
+        case CLICK_TWICE: ASSERT_EQ(0, PressAt(VisualPoint(), "click --repeat 2 --delay 80 1")); break;
+        case PRESS_KEYS:
+            if (GetForegroundWindow() != engine) {
+                ASSERT_EQ(0, ClickAt(VisualPoint()));
+                ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == engine; }))
+                    << "the visual's keyboard";
+            }
+            ASSERT_EQ(0, Xdo(std::string("key ") + s.text));
+            break;
+        case MENU_ITEM: {
+            ASSERT_EQ(0, PressAt(VisualPoint(), "click 3"));
+            ASSERT_TRUE(WaitFor([] { return Shown("#32768"); })) << "the menu";
+            std::string keys = "key";
+            for (int i = 0; i < s.number; ++i)
+                keys += " Down";
+            ASSERT_EQ(0, Xdo(keys + " Return"));
+            ASSERT_TRUE(WaitFor([] { return !Shown("#32768"); })) << "the menu closed";
+            break;
+        }
+        case DRAG_TESSARO: {
+            RECT r = ScreenRect(main), m = MonitorRects()[s.number - 1];
+            POINT to = {m.left + s.at.x, m.top + s.at.y};
+            auto grip = [](int x, int y) {
+                return std::to_string(x + 200) + " " + std::to_string(y + CAPTION_MIDDLE);
+            };
+            ASSERT_EQ(0, PressAt({r.left + 200, r.top + CAPTION_MIDDLE},
+                                 "mousedown 1 sleep 0.2 mousemove " +
+                                     grip((r.left + to.x) / 2, (r.top + to.y) / 2) + " sleep 0.2 mousemove " +
+                                     grip(to.x, to.y) + " sleep 0.2 mouseup 1"));
+            ASSERT_TRUE(WaitFor([&] {
+                RECT now = ScreenRect(main);
+                return now.left == to.x && now.top == to.y;
+            })) << "Tessaro moved";
+            break;
+        }
+        case CHOOSE_MUSIC: {
+            HWND list = Control(IDC_AUDIO_LIST);
+            LRESULT index = SendMessageA(list, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)s.text);
+            ASSERT_GE(index, 0) << s.text << " in the music list";
+            ASSERT_EQ(0, ClickAt(Centre(ScreenRect(list))));
+            ASSERT_TRUE(WaitFor([] { return Shown("ComboLBox"); })) << "the list open";
+            std::string keys = "key Home";
+            for (LRESULT i = 0; i < index; ++i)
+                keys += " Down";
+            ASSERT_EQ(0, Xdo(keys + " Return"));
+            ASSERT_TRUE(WaitFor([&] {
+                char text[64] = {};
+                SendMessageA(list, WM_GETTEXT, sizeof text, (LPARAM)text);
+                return std::string(text) == s.text;
+            })) << s.text
+                << " chosen";
+            break;
+        }
+        case RUN_XRANDR:
+            ASSERT_EQ(0, RunUnix(std::string("xrandr ") + s.text));
+            // once this process sees the change, the system has taken it in
+            ASSERT_TRUE(WaitFor([&] { return MonitorRects().size() == (size_t)s.number; })) << "monitors";
+            break;
+        }
+        MouseAway();
+    }
+
+    // What the screen shows of the visual and Tessaro that it must not; ""
+    // when all is as `expect` says.
+    std::string Wrong(int expect) const
+    {
+        std::string wrong;
+        RECT e = ScreenRect(engine);
+        const bool on = expect != OFF;
+        if (Checked(IDC_USE_PLUGIN) != on) wrong += on ? "the box is clear; " : "the box is ticked; ";
+        if ((IsWindowVisible(engine) != 0) != on)
+            wrong += on ? "the visual is hidden; " : "the visual is shown; ";
+        RECT want = expect > 0 ? MonitorRects()[expect - 1] : Inner();
+        if (!EqualRect(&e, &want))
+            wrong += "the visual at " + std::to_string(e.left) + "," + std::to_string(e.top) + " " +
+                     std::to_string(e.right - e.left) + " x " + std::to_string(e.bottom - e.top) + "; ";
+        if (EngineOnTopOfAll() != (expect > 0))
+            wrong += EngineOnTopOfAll() ? "on top of all; " : "not on top; ";
+        // each control: hidden under a full-screen visual, else as at the start
+        std::vector<SpotColour> now = Colours();
+        for (size_t i = 0; i < now.size(); ++i) {
+            bool under = expect > 0 && PtInRect(&want, SpotOf(Spots[i]));
+            if (i == BOX_SPOT && on && !under) continue; // ticked
+            if (under == Near(now[i].colour, before[i].colour, under ? 4 : TOLERANCE))
+                wrong +=
+                    now[i].what + (under ? " shows through " : " is not whole: ") + Hex(now[i].colour) + "; ";
+        }
+        if (expect == OFF && !Near(ScreenPixel(VisualSpot()), REGION_COLOUR, 4))
+            wrong += "no skin background; ";
+        if (expect == DOCKED) {
+            COLORREF inner = ScreenPixel(VisualSpot());
+            if (Near(inner, REGION_COLOUR, 4) || Near(inner, DESKTOP_COLOUR))
+                wrong += "no visual behind the inner area: " + Hex(inner) + "; ";
+        }
+        if (expect > 0) wrong += Covers(want);
+        return wrong;
+    }
+
+    // The visual's edges lie on the monitor's: its corners are the visual's,
+    // the pixels just beyond them the desktop's.
+    static std::string Covers(const RECT &m)
+    {
+        std::string wrong;
+        RECT all = {};
+        for (const RECT &r : MonitorRects())
+            UnionRect(&all, &all, &r);
+        struct Probe {
+            POINT p;
+            bool inside;
+        };
+        std::vector<Probe> probes = {{{m.left, m.top}, true},
+                                     {{m.right - 1, m.top}, true},
+                                     {{m.left, m.bottom - 1}, true},
+                                     {{m.right - 1, m.bottom - 1}, true}};
+        if (m.left > all.left)
+            probes.insert(probes.end(), {{{m.left - 1, m.top}, false}, {{m.left - 1, m.bottom - 1}, false}});
+        if (m.right < all.right)
+            probes.insert(probes.end(), {{{m.right, m.top}, false}, {{m.right, m.bottom - 1}, false}});
+        if (m.bottom < all.bottom)
+            probes.insert(probes.end(), {{{m.left, m.bottom}, false}, {{m.right - 1, m.bottom}, false}});
+        for (const Probe &probe : probes) {
+            COLORREF c = ScreenPixel(probe.p);
+            if (Near(c, DESKTOP_COLOUR) == probe.inside)
+                wrong += std::string(probe.inside ? "the desktop inside at " : "no desktop beyond at ") +
+                         std::to_string(probe.p.x) + "," + std::to_string(probe.p.y) + " " + Hex(c) + "; ";
+        }
+        return wrong;
+    }
+};
+
+// Full screen on each monitor and back, by every way there is to it, with
+// the desktop and Tessaro read back from the screen after every step.
+TEST_F(DesktopFullScreen, EveryWayInAndOutOnEitherMonitor)
+{
+    ASSERT_EQ(MonitorRects().size(), 2u) << "the bench shows two monitors";
+    const Step steps[] = {
+        {"the long piece chosen", CHOOSE_MUSIC, "Long.xm", 0, {}, OFF},
+        {"the visual on", TICK_VISUAL, "", 0, {}, DOCKED},
+        {"a double-click on the docked visual", CLICK_TWICE, "", 0, {}, 1},
+        {"Escape", PRESS_KEYS, "Escape", 0, {}, DOCKED},
+        {"Escape again", PRESS_KEYS, "Escape", 0, {}, OFF},
+        {"the visual on again", TICK_VISUAL, "", 0, {}, DOCKED},
+        {"a click on the docked visual", CLICK_ONCE, "", 0, {}, DOCKED},
+        {"the menu's second monitor", MENU_ITEM, "", 3, {}, 2},
+        {"Ctrl+Right", PRESS_KEYS, "ctrl+Right", 0, {}, 1},
+        {"Ctrl+Left", PRESS_KEYS, "ctrl+Left", 0, {}, 2},
+        {"Tessaro moved meanwhile", DRAG_TESSARO, "", 1, {100, 80}, 2},
+        {"F11", PRESS_KEYS, "F11", 0, {}, DOCKED},
+        {"Tessaro moved onto the second monitor", DRAG_TESSARO, "", 2, {112, 77}, DOCKED},
+        {"a double-click on the visual docked there", CLICK_TWICE, "", 0, {}, 2},
+        {"Alt+Enter", PRESS_KEYS, "alt+Return", 0, {}, DOCKED},
+        {"the menu's first monitor", MENU_ITEM, "", 2, {}, 1},
+        {"the menu's Full screen", MENU_ITEM, "", 1, {}, DOCKED},
+        {"a double-click there", CLICK_TWICE, "", 0, {}, 2},
+        {"another", CLICK_TWICE, "", 0, {}, DOCKED},
+        {"Tessaro moved back", DRAG_TESSARO, "", 1, {240, 205}, DOCKED},
+        {"F11 again", PRESS_KEYS, "F11", 0, {}, 1},
+        {"Ctrl+Right again", PRESS_KEYS, "ctrl+Right", 0, {}, 2},
+        {"the second monitor unplugged", RUN_XRANDR, UNPLUG_SECOND, 1, {}, DOCKED},
+        {"and plugged in again", RUN_XRANDR, PLUG_SECOND, 2, {}, DOCKED},
+        {"F11 once more", PRESS_KEYS, "F11", 0, {}, 1},
+        {"Ctrl+Left", PRESS_KEYS, "ctrl+Left", 0, {}, 2},
+        {"the short piece chosen, played to its end", CHOOSE_MUSIC, "Short.xm", 0, {}, OFF},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        Do(s);
+        if (HasFatalFailure()) return;
+        std::string wrong;
+        WaitFor([&] { return (wrong = Wrong(s.expect)).empty(); });
+        ASSERT_EQ("", wrong);
+    }
 }

@@ -10,8 +10,30 @@
 #include "stage.h"
 #include "engine_state.h"
 #include "engine_audio.h"
+#include "monitor_rects.h"
 #include "unix_threads.h"
 #include <psapi.h>
+
+// Where a window stands: its rectangle, and whether it stays on top of all.
+struct Placement {
+    RECT rect;
+    bool topmost;
+    bool operator==(const Placement &o) const { return EqualRect(&rect, &o.rect) && topmost == o.topmost; }
+};
+
+static Placement PlacementOf(HWND window)
+{
+    Placement p = {};
+    GetWindowRect(window, &p.rect);
+    p.topmost = (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    return p;
+}
+
+static std::ostream &operator<<(std::ostream &out, const Placement &p)
+{
+    return out << p.rect.left << "," << p.rect.top << " " << p.rect.right - p.rect.left << " x "
+               << p.rect.bottom - p.rect.top << (p.topmost ? " on top of all" : "");
+}
 
 struct EngineRun {
     PROCESS_INFORMATION process;
@@ -19,12 +41,16 @@ struct EngineRun {
     HWND controller;
     UINT notifyMessage;
     std::vector<WPARAM> notifications;
+    std::vector<Placement> placesAtNotification; // the engine window's, as each notification came
 };
 static EngineRun Session;
 
 static LRESULT CALLBACK ControllerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (Session.notifyMessage && message == Session.notifyMessage) Session.notifications.push_back(wParam);
+    if (Session.notifyMessage && message == Session.notifyMessage) {
+        Session.notifications.push_back(wParam);
+        Session.placesAtNotification.push_back(PlacementOf(Session.engine));
+    }
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -227,9 +253,7 @@ TEST_F(EngineProcess, UserEndingTheVisualNotifiesTheController)
         UINT message;
         WPARAM wParam;
     };
-    const Action actions[] = {{"Escape", WM_KEYDOWN, VK_ESCAPE},
-                              {"double click", WM_LBUTTONDBLCLK, MK_LBUTTON},
-                              {"close", WM_CLOSE, 0}};
+    const Action actions[] = {{"Escape", WM_KEYDOWN, VK_ESCAPE}, {"close", WM_CLOSE, 0}};
     std::vector<WPARAM> expected;
     Session.notifications.clear();
     for (const Action &a : actions) {
@@ -456,6 +480,221 @@ TEST_F(EngineProcess, DrawingLeavesACoreToTheWindowThread)
         if (grown[i] >= most / 2)
             EXPECT_LT(after[i].cores, after[0].cores)
                 << "thread " << after[i].id << " (" << after[i].name << ") drew " << grown[i] << " s";
+}
+
+static Placement FullScreenOn(int monitor)
+{
+    return {MonitorRects()[monitor - 1], true};
+}
+
+static Placement Docked(const RECT &r)
+{
+    return {r, false};
+}
+
+static bool WaitForPlacement(const Placement &want)
+{
+    return PumpUntil([&want] { return PlacementOf(Session.engine) == want; });
+}
+
+// The engine told of this test's window as its controller, which is shown
+// (a hidden controller ends full screen), and its window shown and docked at r.
+static void ShowDockedAt(const RECT &r)
+{
+    char parent[64];
+    snprintf(parent, sizeof parent, "PARENT, %u, 1010", (unsigned)(UINT_PTR)Session.controller);
+    ASSERT_TRUE(SendCommand(parent));
+    ShowWindow(Session.controller, SW_SHOWNOACTIVATE);
+    SetWindowPos(Session.engine, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ASSERT_TRUE(WaitForPlacement(Docked(r)));
+}
+
+static void PressF11()
+{
+    PostMessageA(Session.engine, WM_KEYDOWN, VK_F11, 1);
+}
+
+// A double-click on the visual, F11 or Alt+Enter lays the window over the
+// whole monitor that holds most of it, on top of all; the same again puts
+// it back where it was docked. The controller hears nothing of it.
+TEST_F(EngineProcess, FullScreenCoversTheMonitorHoldingMostOfTheWindowAndComesBack)
+{
+    ASSERT_GE(MonitorRects().size(), 2u) << "the bench shows two monitors";
+    const RECT first = MonitorRects()[0], second = MonitorRects()[1];
+    struct Case {
+        const char *how;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        RECT docked;
+        int monitor;
+    };
+    const Case cases[] = {
+        {"double click", WM_LBUTTONDBLCLK, MK_LBUTTON, 0, {100, 100, 500, 400}, 1},
+        // three quarters of it on the second monitor
+        {"F11", WM_KEYDOWN, VK_F11, 1, {second.left - 100, 50, second.left + 300, 350}, 2},
+        {"Alt+Enter",
+         WM_SYSKEYDOWN,
+         VK_RETURN,
+         (KF_ALTDOWN << 16) | 1,
+         {first.right - 300, 200, first.right + 100, 500},
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        ShowDockedAt(c.docked);
+        Session.notifications.clear();
+        PostMessageA(Session.engine, c.message, c.wParam, c.lParam);
+        EXPECT_TRUE(WaitForPlacement(FullScreenOn(c.monitor)))
+            << PlacementOf(Session.engine) << ", monitor " << c.monitor << " is " << FullScreenOn(c.monitor);
+        PostMessageA(Session.engine, c.message, c.wParam, c.lParam);
+        EXPECT_TRUE(WaitForPlacement(Docked(c.docked))) << PlacementOf(Session.engine);
+        EXPECT_TRUE(Session.notifications.empty());
+    }
+    ShowWindow(Session.engine, SW_HIDE);
+}
+
+// Escape leaves full screen first, and only then the visual.
+TEST_F(EngineProcess, EscapeLeavesFullScreenBeforeTheVisual)
+{
+    const RECT docked = {100, 100, 500, 400};
+    ShowDockedAt(docked);
+    Session.notifications.clear();
+    PressF11();
+    ASSERT_TRUE(WaitForPlacement(FullScreenOn(1)));
+    PostMessageA(Session.engine, WM_KEYDOWN, VK_ESCAPE, 1);
+    EXPECT_TRUE(WaitForPlacement(Docked(docked))) << PlacementOf(Session.engine);
+    EXPECT_TRUE(Session.notifications.empty());
+    PostMessageA(Session.engine, WM_KEYDOWN, VK_ESCAPE, 1);
+    EXPECT_TRUE(PumpUntil([] { return !Session.notifications.empty(); }));
+    EXPECT_EQ(Session.notifications, std::vector<WPARAM>{ENGINE_NOTIFY_VISUAL_OFF});
+    ShowWindow(Session.engine, SW_HIDE);
+}
+
+// The controller keeps docking its window while it is full screen (it
+// knows nothing of it): the moves, sizes and re-orders are kept, the window
+// stays, and leaving carries out the last of them.
+TEST_F(EngineProcess, DockingWhileFullScreenIsCarriedOutOnLeaving)
+{
+    const RECT docked = {100, 100, 500, 400};
+    ShowDockedAt(docked);
+    HWND before = CreateWindowExA(0, "ENGINETESTCONTROLLER", "before", WS_POPUP | WS_VISIBLE, 0, 0, 8, 8, 0,
+                                  0, GetModuleHandleA(0), 0);
+    ASSERT_TRUE(before);
+    PressF11();
+    ASSERT_TRUE(WaitForPlacement(FullScreenOn(1)));
+    // as the controller docks: behind a window, then moved and sized
+    const UINT behind = SWP_NOSIZE | SWP_NOMOVE | SWP_NOOWNERZORDER | SWP_NOACTIVATE;
+    SetWindowPos(Session.engine, before, 0, 0, 0, 0, behind);
+    MoveWindow(Session.engine, 150, 120, 400, 300, FALSE);
+    MoveWindow(Session.engine, 210, 140, 500, 350, FALSE);
+    EXPECT_EQ(PlacementOf(Session.engine), FullScreenOn(1)) << "the window stays over the monitor";
+    PressF11();
+    EXPECT_TRUE(WaitForPlacement(Docked({210, 140, 710, 490}))) << PlacementOf(Session.engine);
+    HWND next = GetWindow(before, GW_HWNDNEXT);
+    while (next && !IsWindowVisible(next))
+        next = GetWindow(next, GW_HWNDNEXT);
+    EXPECT_EQ(next, Session.engine) << "behind the window it was ordered behind";
+    ShowWindow(Session.engine, SW_HIDE);
+    DestroyWindow(before);
+}
+
+// Waits until no frame has been drawn for a second; false when the engine
+// keeps drawing.
+static bool WaitUntilFramesStop()
+{
+    LONG_PTR last = FramesRendered();
+    DWORD since = GetTickCount();
+    return PumpUntil([&last, &since] {
+        LONG_PTR now = FramesRendered();
+        if (now != last) {
+            last = now;
+            since = GetTickCount();
+        }
+        return GetTickCount() - since >= 1000;
+    });
+}
+
+// Full screen, the commands work as docked: a piece plays and is drawn, a
+// plug-in is switched, STOP stops the drawing; and a piece that ends leaves
+// full screen before the controller hears of it, so that the controller
+// finds its window where it left it.
+TEST_F(EngineProcess, CommandsWorkFullScreenAndTheEndOfAPieceLeavesItFirst)
+{
+    std::string tone = EngineWorkPath("full-screen-tone.wav"), shortPiece = EngineWorkPath("short.wav");
+    const double amplitude[1] = {0.5};
+    ASSERT_TRUE(WriteSineWave(tone, 22050, 1, amplitude, BandFrequency(40, 22050), 60));
+    ASSERT_TRUE(WriteSineWave(shortPiece, 22050, 1, amplitude, BandFrequency(40, 22050), 0.5));
+    const RECT docked = {100, 100, 500, 400};
+    ShowDockedAt(docked);
+    PressF11();
+    ASSERT_TRUE(WaitForPlacement(FullScreenOn(1)));
+    ASSERT_TRUE(PlayAndWait(tone));
+    LONG_PTR frames = FramesRendered();
+    EXPECT_TRUE(PumpUntil([frames] { return FramesRendered() >= frames + 2; })) << "drawn full screen";
+    LONG switches = Diagnostic(ENGINE_EXTRA_SWITCHES);
+    ASSERT_TRUE(SendCommand("PLUGIN," + PluginPath()));
+    EXPECT_TRUE(WaitForSwitches(switches + 1));
+    EXPECT_EQ(Diagnostic(ENGINE_EXTRA_PLUGIN), 1);
+    ASSERT_TRUE(StopAndWait());
+    // the frame under way and the silent picture take a while at this size
+    EXPECT_TRUE(WaitUntilFramesStop()) << "full screen and stopped";
+    EXPECT_EQ(PlacementOf(Session.engine), FullScreenOn(1));
+
+    Session.notifications.clear();
+    Session.placesAtNotification.clear();
+    ASSERT_TRUE(SendCommand("PLAY," + shortPiece));
+    ASSERT_TRUE(PumpUntil([] { return !Session.notifications.empty(); }, 30000));
+    EXPECT_EQ(Session.notifications, std::vector<WPARAM>{ENGINE_NOTIFY_VISUAL_OFF});
+    EXPECT_EQ(Session.placesAtNotification[0], Docked(docked)) << "as the controller heard of the end";
+    ShowWindow(Session.engine, SW_HIDE);
+}
+
+// A controller minimised or hidden while the visual is full screen ends it.
+TEST_F(EngineProcess, MinimisedOrHiddenControllerEndsFullScreen)
+{
+    const RECT docked = {100, 100, 500, 400};
+    for (int how : {SW_HIDE, SW_MINIMIZE}) {
+        SCOPED_TRACE(how == SW_HIDE ? "hidden" : "minimised");
+        ShowDockedAt(docked);
+        PressF11();
+        ASSERT_TRUE(WaitForPlacement(FullScreenOn(1)));
+        ShowWindow(Session.controller, how);
+        EXPECT_TRUE(WaitForPlacement(Docked(docked))) << PlacementOf(Session.engine);
+    }
+    ShowWindow(Session.engine, SW_HIDE);
+    ShowWindow(Session.controller, SW_RESTORE);
+}
+
+// The pointer as the window in front shows it, which full screen makes the
+// engine: 1 shown, 0 hidden, -1 when the engine is not in front.
+static int EnginePointerShown()
+{
+    CURSORINFO info = {};
+    info.cbSize = sizeof info;
+    if (GetForegroundWindow() != Session.engine || !GetCursorInfo(&info)) return -1;
+    return info.hCursor != NULL;
+}
+
+// Full screen, a pointer that stays still over the visual for 2 s hides,
+// and shows again as soon as it moves.
+TEST_F(EngineProcess, StillPointerHidesFullScreen)
+{
+    const RECT docked = {100, 100, 500, 400};
+    ShowDockedAt(docked);
+    const RECT m = MonitorRects()[0];
+    SetCursorPos((m.left + m.right) / 2, (m.top + m.bottom) / 2);
+    DWORD start = GetTickCount();
+    PressF11();
+    ASSERT_TRUE(WaitForPlacement(FullScreenOn(1)));
+    EXPECT_TRUE(PumpUntil([] { return EnginePointerShown() == 0; })) << "hidden";
+    EXPECT_GE(GetTickCount() - start, POINTER_STILL_MS) << "hidden before the pointer was still for 2 s";
+    SetCursorPos((m.left + m.right) / 2 + 20, (m.top + m.bottom) / 2 + 20);
+    EXPECT_TRUE(PumpUntil([] { return EnginePointerShown() == 1; })) << "shown again once moved";
+    PressF11();
+    EXPECT_TRUE(WaitForPlacement(Docked(docked)));
+    ShowWindow(Session.engine, SW_HIDE);
 }
 
 TEST_F(EngineProcess, DestroyEndsTheEngine)

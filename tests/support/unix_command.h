@@ -58,14 +58,20 @@ inline int Xdo(const std::string &arguments)
     return RunUnix("xdotool " + arguments);
 }
 
-// A click of its own: a second click within the double-click time would
-// make a double click of the two.
-inline int ClickAt(POINT p)
+// Presses of their own at a point, as xdotool does them after moving there
+// ("click 1", "click --repeat 2 1"): a click within the double-click time of
+// the last one would make a double click of the two.
+inline int PressAt(POINT p, const std::string &presses)
 {
     static DWORD last = GetTickCount() - GetDoubleClickTime();
     while (GetTickCount() - last <= GetDoubleClickTime())
         Sleep(10);
-    int code = Xdo("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
+    int code = Xdo("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + presses);
     last = GetTickCount();
     return code;
+}
+
+inline int ClickAt(POINT p)
+{
+    return PressAt(p, "click 1");
 }

@@ -593,7 +593,7 @@ class MenuExport : public ::testing::Test
     // into it as a person types it; the progress window that follows.
     HWND SaveThroughDialog(const std::string &out, std::string *proposed, std::string *folder)
     {
-        PostMessageA(engine.window, WM_COMMAND, ENGINE_MENU_SAVE_VIDEO, 0);
+        PostMessageA(engine.window, WM_COMMAND, MENU_SAVE_VIDEO, 0);
         HWND dialog = 0, name = 0;
         if (!WaitFor([&] {
                 return (dialog = Window("#32770")) &&
