@@ -127,11 +127,11 @@ def tiff_fields(d):
                 return out
             tag, kind, count = _u(d, at, 2, order), _u(d, at + 2, 2, order), _u(d, at + 4, 4, order)
             size = TIFF_SIZES.get(kind, 0)
-            out += [(at + 2, 2, order), (at + 4, 4, order)]
             values = at + 8 if count * size <= 4 else _u(d, at + 8, 4, order)
             if count * size > 4:
-                out.append((at + 8, 4, order))
+                out += [(at + 4, 4, order), (at + 8, 4, order)]  # values held elsewhere: count and place
             if tag in TIFF_REGION_TAGS and size in (1, 2, 4):
+                out.append((at + 4, 4, order))
                 for i in range(min(count, 64)):
                     if values + (i + 1) * size <= len(d):
                         out.append((values + i * size, size, order))
