@@ -234,6 +234,8 @@ def _tiff_regions():
         "tiff-tile-mm.tif": pf.tiff([tiles], big=True, patch=_tiff_field(pf.TILE_OFFSETS, 1, FAR)),
         "tiff-tile-count.tif": pf.tiff([tiles], patch=_tiff_field(pf.TILE_BYTE_COUNTS, 3, 0x10000)),
         "tiff-second-page.tif": pf.tiff([strip, strip], patch=second_page),
+        # the second page leads back to the first: a walk over every page
+        # must end all the same
         "tiff-page-loop.tif": pf.tiff([strip, strip], loop=True),
     }
 
