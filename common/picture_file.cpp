@@ -1,6 +1,11 @@
 // The declared size of the six picture formats the platform decodes, read
-// with every offset checked against the data, and the file read whole into
-// a stream on memory.
+// with every region the header sends a decoder to checked against the data,
+// and the file read whole into a stream on memory.
+//
+// The platform's stream on memory hands out wild memory when a decoder reads
+// from a position past its end (a TIFF strip at 0x7FFFFFF0 ended the process
+// inside the C runtime), and its decoders make a picture of whatever a
+// region that runs past the end brings: so every region lies within the file.
 #include "picture_file.h"
 #include <limits.h>
 #include <string.h>
@@ -39,32 +44,36 @@ static int Accept(unsigned long long w, unsigned long long h, int *width, int *h
     return 1;
 }
 
+// The region of length bytes at offset lies within the first n bytes.
+static int Within(unsigned long long offset, unsigned long long length, size_t n)
+{
+    return offset <= n && length <= n - offset;
+}
+
 static const unsigned char PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-// IHDR first; then every chunk is walked: each must lie within the data, and
-// the chunks besides the pixel data are counted (thousands of text chunks
-// cost the decoder seconds). A file cut after a whole chunk passes.
+// IHDR first; then every chunk up to IEND is walked: each, with its length,
+// type and check value, must lie within the data, and the chunks besides
+// the pixel data are counted (thousands of text chunks cost the decoder
+// seconds). A file cut after a whole chunk passes.
 static int PngSize(const unsigned char *d, size_t n, int *width, int *height)
 {
     if (n < 33 || Be32(d + 8) != 13 || memcmp(d + 12, "IHDR", 4) != 0) return 0;
     unsigned long w = Be32(d + 16), h = Be32(d + 20);
     int parts = 0;
-    size_t at = 8;
-    while (n - at >= 12) {
-        unsigned long length = Be32(d + at);
+    for (size_t at = 8; at < n;) {
+        if (!Within(at, 12, n) || !Within(at + 12, Be32(d + at), n)) return 0;
         if (memcmp(d + at + 4, "IDAT", 4) != 0 && ++parts > PICTURE_MAX_PARTS) return 0;
         if (memcmp(d + at + 4, "IEND", 4) == 0) break;
-        // the platform's decoder reads a chunk by its declared length: one
-        // that runs past the file's end makes it read wild memory
-        if (length > n - at - 12) return 0;
-        at += 12 + length;
+        at += 12 + Be32(d + at);
     }
     return Accept(w, h, width, height);
 }
 
-// Segments up to the end: the first frame header gives the size; scans are
-// counted with the rest (a progressive file of thousands of scans decodes
-// for minutes).
+// Segments up to the end, before and between the scans, each within the
+// data: the first frame header gives the size; scans are counted with the
+// rest (a progressive file of thousands of scans decodes for minutes). A
+// file cut inside a scan's coded data passes.
 static int JpegSize(const unsigned char *d, size_t n, int *width, int *height)
 {
     unsigned long long w = 0, h = 0;
@@ -81,7 +90,7 @@ static int JpegSize(const unsigned char *d, size_t n, int *width, int *height)
         if (marker == 0xD9) break;
         if (++parts > PICTURE_MAX_PARTS || n - at < 2) return 0;
         unsigned length = Be16(d + at);
-        if (length < 2 || length > n - at) break;
+        if (length < 2 || !Within(at, length, n)) return 0;
         int frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame && !found) {
             if (length < 7) return 0;
@@ -94,15 +103,72 @@ static int JpegSize(const unsigned char *d, size_t n, int *width, int *height)
     return found && Accept(w, h, width, height);
 }
 
+#ifndef BI_ALPHABITFIELDS
+#define BI_ALPHABITFIELDS 6 // MinGW's headers lack it
+#endif
+// Colour masks that follow a 40-byte bitmap header: red, green and blue, and
+// alpha too for BI_ALPHABITFIELDS.
+static const unsigned BITFIELDS_BYTES = 12, ALPHABITFIELDS_BYTES = 16;
+// The deepest pixels a bitmap header may declare (64-bit colour); the
+// pixels' length is reckoned only within it.
+static const unsigned MOST_BITS_PER_PIXEL = 64;
+
+// A device-independent bitmap, its info header at `at` in d, which it must
+// not leave before `end` (the file's end, or its icon entry's): the header,
+// the colour masks and table after it, and the pixels, at `pixels` or (in an
+// icon) right after the table, for the size that the width, height and bit
+// depth imply (and the one the header declares, if any), or that the header
+// declares when they are compressed; an icon's bitmap, twice its height,
+// carries a 1-bit mask after the pixels.
+static int DibSize(const unsigned char *d, size_t end, size_t at, unsigned long pixels, int icon, int *width,
+                   int *height)
+{
+    if (!Within(at, 4, end)) return 0;
+    unsigned long header = Le32(d + at);
+    if (header < 12 || !Within(at, header, end)) return 0;
+    unsigned long long w, h, sizeImage = 0, colours = 0;
+    unsigned bits, entryBytes = 4;
+    unsigned long compression = BI_RGB;
+    if (header == 12) { // the core header: 16-bit sizes, 3-byte colours
+        w = Le16(d + at + 4);
+        h = Le16(d + at + 6);
+        bits = Le16(d + at + 10);
+        entryBytes = 3;
+    } else {
+        if (header < 16) return 0;
+        long sw = (long)Le32(d + at + 4), sh = (long)Le32(d + at + 8);
+        if (sw <= 0 || sh == LONG_MIN || (icon && sh < 0)) return 0;
+        w = (unsigned long)sw;
+        h = (unsigned long)(sh < 0 ? -sh : sh);
+        bits = Le16(d + at + 14);
+        if (header >= 20) compression = Le32(d + at + 16);
+        if (header >= 24) sizeImage = Le32(d + at + 20);
+        if (header >= 36) colours = Le32(d + at + 32);
+    }
+    if (icon) h /= 2;
+    if (!Accept(w, h, width, height) || bits > MOST_BITS_PER_PIXEL) return 0;
+    if (colours == 0 && bits >= 1 && bits <= 8) colours = 1u << bits;
+    unsigned long long table = at + header;
+    if (header == 40 && compression == BI_BITFIELDS) table += BITFIELDS_BYTES;
+    if (header == 40 && compression == BI_ALPHABITFIELDS) table += ALPHABITFIELDS_BYTES;
+    if (!Within(table, colours * entryBytes, end)) return 0;
+    unsigned long long start = icon ? table + colours * entryBytes : pixels;
+    unsigned long long length = sizeImage;
+    if (compression == BI_RGB || compression == BI_BITFIELDS || compression == BI_ALPHABITFIELDS) {
+        length = (w * bits + 31) / 32 * 4 * h;
+        if (!Within(start, sizeImage, end)) return 0;
+    } else if (sizeImage == 0) {
+        return 0; // compressed pixels are only as long as the header says
+    }
+    if (!Within(start, length, end)) return 0;
+    return !icon || Within(start + length, (w + 31) / 32 * 4 * h, end);
+}
+
+static const size_t BMP_FILE_HEADER = 14;
+
 static int BmpSize(const unsigned char *d, size_t n, int *width, int *height)
 {
-    if (n < 26) return 0;
-    unsigned long header = Le32(d + 14);
-    if (header == 12) return Accept(Le16(d + 18), Le16(d + 20), width, height);
-    if (header < 16) return 0;
-    long w = (long)Le32(d + 18), h = (long)Le32(d + 22);
-    if (w <= 0 || h == LONG_MIN) return 0;
-    return Accept((unsigned long)w, (unsigned long)(h < 0 ? -h : h), width, height);
+    return n >= BMP_FILE_HEADER && DibSize(d, n, BMP_FILE_HEADER, Le32(d + 10), 0, width, height);
 }
 
 // Skips a chain of data sub-blocks; 0 when the data ends first.
@@ -117,7 +183,21 @@ static int SkipSubBlocks(const unsigned char *d, size_t n, size_t *at)
     return 0;
 }
 
-// The logical screen and every frame: the platform decodes all of them.
+// Steps over a colour table when the flags say one follows; 0 when it runs
+// past the data's end.
+static int SkipColourTable(unsigned char flags, size_t n, size_t *at)
+{
+    if (!(flags & 0x80)) return 1;
+    size_t table = 3u << ((flags & 7) + 1);
+    if (!Within(*at, table, n)) return 0;
+    *at += table;
+    return 1;
+}
+
+// The logical screen and every frame: the platform decodes all of them. The
+// colour tables, image descriptors, extension labels and every chain of
+// sub-blocks up to its terminator lie within the data; a file may end
+// without its trailer after a whole block.
 static int GifSize(const unsigned char *d, size_t n, int *width, int *height)
 {
     if (n < 13) return 0;
@@ -126,25 +206,25 @@ static int GifSize(const unsigned char *d, size_t n, int *width, int *height)
     if (!CountFrame(w, h, &pixels)) return 0;
     pixels = 0;
     size_t at = 13;
-    if (d[10] & 0x80) at += 3u << ((d[10] & 7) + 1);
+    if (!SkipColourTable(d[10], n, &at)) return 0;
     int parts = 0;
     while (at < n && d[at] != 0x3B) {
         if (++parts > PICTURE_MAX_PARTS) return 0;
         unsigned char block = d[at++];
         if (block == 0x21) {
-            if (at >= n) break;
             ++at; // label
         } else if (block == 0x2C) {
-            if (n - at < 10) break;
+            if (!Within(at, 9, n)) return 0;
             if (!CountFrame(Le16(d + at + 4), Le16(d + at + 6), &pixels)) return 0;
             unsigned char flags = d[at + 8];
             at += 9;
-            if (flags & 0x80) at += 3u << ((flags & 7) + 1);
+            if (!SkipColourTable(flags, n, &at)) return 0;
             ++at; // code size
         } else {
-            break;
+            break; // no block the decoder reads on from
         }
-        if (at > n || !SkipSubBlocks(d, n, &at)) break;
+        // a label or code size past the end leaves no chain: refused there
+        if (!SkipSubBlocks(d, n, &at)) return 0;
     }
     return Accept(w, h, width, height);
 }
@@ -156,6 +236,7 @@ struct TiffReader {
 };
 static unsigned long TiffWord(const TiffReader &t, size_t at, int bytes)
 {
+    if (bytes == 1) return t.d[at];
     if (bytes == 2) return t.big ? Be16(t.d + at) : Le16(t.d + at);
     return t.big ? Be32(t.d + at) : Le32(t.d + at);
 }
@@ -167,7 +248,52 @@ static unsigned TiffTypeSize(unsigned type)
     return type < sizeof SIZES ? SIZES[type] : 0;
 }
 
-// Every page is checked, and their number bounded (offsets may loop).
+// TIFF field types and tags the walk reads.
+static const unsigned TIFF_BYTE = 1, TIFF_SHORT = 3, TIFF_LONG = 4;
+static const unsigned TAG_WIDTH = 256, TAG_HEIGHT = 257;
+static const unsigned TAG_STRIP_OFFSETS = 273, TAG_STRIP_BYTE_COUNTS = 279;
+static const unsigned TAG_TILE_OFFSETS = 324, TAG_TILE_BYTE_COUNTS = 325;
+static const size_t TIFF_ENTRY = 12;
+
+// Where value i of the field whose entry is at `entry` lies: in the entry
+// itself when all its values fit in four bytes, else at the entry's offset.
+static size_t TiffValueAt(const TiffReader &t, size_t entry, unsigned long i)
+{
+    unsigned size = TiffTypeSize((unsigned)TiffWord(t, entry + 2, 2));
+    unsigned long long bytes = (unsigned long long)TiffWord(t, entry + 4, 4) * size;
+    return (bytes <= 4 ? entry + 8 : TiffWord(t, entry + 8, 4)) + i * size;
+}
+
+static int IsTiffNumber(unsigned type)
+{
+    return type == TIFF_BYTE || type == TIFF_SHORT || type == TIFF_LONG;
+}
+
+// The pixel data of a page: strips or tiles, each at its offset for its
+// byte count (BYTE, SHORT or LONG values, in the entry or not), within the
+// data. Offsets without byte counts are refused: the decoder then guesses a
+// length from the picture's size.
+static int TiffBlocksFit(const TiffReader &t, size_t offsets, size_t counts)
+{
+    if (!offsets && !counts) return 1;
+    if (!offsets || !counts) return 0;
+    unsigned offsetType = (unsigned)TiffWord(t, offsets + 2, 2),
+             countType = (unsigned)TiffWord(t, counts + 2, 2);
+    unsigned long blocks = TiffWord(t, offsets + 4, 4);
+    if (blocks != TiffWord(t, counts + 4, 4)) return 0;
+    if (!IsTiffNumber(offsetType) || !IsTiffNumber(countType)) return 0;
+    for (unsigned long i = 0; i < blocks; ++i) {
+        unsigned long offset = TiffWord(t, TiffValueAt(t, offsets, i), TiffTypeSize(offsetType));
+        unsigned long count = TiffWord(t, TiffValueAt(t, counts, i), TiffTypeSize(countType));
+        if (!Within(offset, count, t.n)) return 0;
+    }
+    return 1;
+}
+
+// Every page is checked, and their number bounded (offsets may loop). Each
+// page's directory and every field's values lie within the data (the
+// platform's decoder allocates and keeps what a count claims), and so does
+// its pixel data.
 static int TiffSize(const unsigned char *d, size_t n, int *width, int *height)
 {
     TiffReader t = {d, n, d[0] == 'M'};
@@ -177,32 +303,42 @@ static int TiffSize(const unsigned char *d, size_t n, int *width, int *height)
     for (int page = 0; offset; ++page) {
         if (page >= PICTURE_MAX_PARTS || offset > n - 2 || offset < 8) return 0;
         unsigned long entries = TiffWord(t, offset, 2);
-        if (entries * 12 + 6 > n - offset) return 0;
+        if (!Within(offset + 2, entries * TIFF_ENTRY + 4, n)) return 0;
         unsigned long long w = 0, h = 0;
+        size_t strips[2] = {0, 0}, tiles[2] = {0, 0}; // entries of the offsets and byte counts
         for (unsigned long e = 0; e < entries; ++e) {
-            size_t at = offset + 2 + e * 12;
+            size_t at = offset + 2 + e * TIFF_ENTRY;
             unsigned tag = (unsigned)TiffWord(t, at, 2), type = (unsigned)TiffWord(t, at + 2, 2);
-            // values too large for the entry lie elsewhere in the file, and
-            // must lie within it: the platform's decoder allocates and keeps
-            // what a count claims
             unsigned long long bytes = (unsigned long long)TiffWord(t, at + 4, 4) * TiffTypeSize(type);
-            if (bytes > 4 && (TiffWord(t, at + 8, 4) > n || bytes > n - TiffWord(t, at + 8, 4))) return 0;
-            unsigned long value = type == 3 ? TiffWord(t, at + 8, 2) : type == 4 ? TiffWord(t, at + 8, 4) : 0;
-            if (tag == 256) w = value;
-            if (tag == 257) h = value;
+            if (bytes > 4 && !Within(TiffWord(t, at + 8, 4), bytes, n)) return 0;
+            unsigned long value = type == TIFF_SHORT  ? TiffWord(t, at + 8, 2)
+                                  : type == TIFF_LONG ? TiffWord(t, at + 8, 4)
+                                                      : 0;
+            size_t *block = tag == TAG_STRIP_OFFSETS       ? &strips[0]
+                            : tag == TAG_STRIP_BYTE_COUNTS ? &strips[1]
+                            : tag == TAG_TILE_OFFSETS      ? &tiles[0]
+                            : tag == TAG_TILE_BYTE_COUNTS  ? &tiles[1]
+                                                           : 0;
+            if (block && *block) return 0; // twice: which one a decoder takes is its own choice
+            if (block) *block = at;
+            if (tag == TAG_WIDTH) w = value;
+            if (tag == TAG_HEIGHT) h = value;
         }
         unsigned long long none = 0;
         if (!CountFrame(w, h, &none)) return 0;
+        if (!TiffBlocksFit(t, strips[0], strips[1]) || !TiffBlocksFit(t, tiles[0], tiles[1])) return 0;
         if (page == 0) {
             firstW = w;
             firstH = h;
         }
-        offset = TiffWord(t, offset + 2 + entries * 12, 4);
+        offset = TiffWord(t, offset + 2 + entries * TIFF_ENTRY, 4);
     }
     return Accept(firstW, firstH, width, height);
 }
 
-// Each entry holds a PNG or a bitmap of twice its height (with the mask).
+// Each entry's data lies within the file and holds a PNG or a bitmap
+// without file header, of twice its height (with the mask), whose own
+// regions lie within the entry.
 static int IconSize(const unsigned char *d, size_t n, int *width, int *height)
 {
     if (n < 6) return 0;
@@ -212,14 +348,12 @@ static int IconSize(const unsigned char *d, size_t n, int *width, int *height)
     for (unsigned i = 0; i < count; ++i) {
         const unsigned char *entry = d + 6 + i * 16;
         unsigned long length = Le32(entry + 8), offset = Le32(entry + 12);
-        if (offset > n || length > n - offset || length < 16) return 0;
-        const unsigned char *data = d + offset;
+        if (!Within(offset, length, n) || length < 16) return 0;
         int w = 0, h = 0;
-        if (length >= 8 && memcmp(data, PNG_SIGNATURE, 8) == 0) {
-            if (!PngSize(data, length, &w, &h)) return 0;
-        } else {
-            long bw = (long)Le32(data + 4), bh = (long)Le32(data + 8);
-            if (Le32(data) < 16 || bw <= 0 || bh <= 0 || !Accept(bw, (unsigned long)bh / 2, &w, &h)) return 0;
+        if (memcmp(d + offset, PNG_SIGNATURE, 8) == 0) {
+            if (!PngSize(d + offset, length, &w, &h)) return 0;
+        } else if (!DibSize(d, offset + length, offset, 0, 1, &w, &h)) {
+            return 0;
         }
         if (i == 0) {
             firstW = w;

@@ -4,8 +4,15 @@ process per case with a time limit (tests/fuzz/fuzz_case.cpp), then reports
 cases, crashes, hangs and memory growth per target. Inputs that crashed, hung
 or grew are kept in WORK/kept/. Exits 1 when any case did.
 
+Besides random bytes, half the mutations of a picture file aim at its
+offsets and lengths (fuzz_fields.py): a chunk, segment or sub-block length,
+a strip's or tile's offset or byte count, a bitmap's pixel offset, size or
+colour count, an icon entry's place, set near the end of the file or far
+past it.
+
     fuzz.py --bench STATE --case-program fuzz_case.exe --work DIR
             [--seed N] (--cases N | --seconds S) [--time-limit S]
+            [--targets picture-plugin,picture-pictora,...]
 """
 import argparse
 import os
@@ -15,6 +22,8 @@ import signal
 import subprocess
 import sys
 import time
+
+from fuzz_fields import aim, fields
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The seed folder that feeds each target (see make_fuzz_seeds.py).
@@ -29,9 +38,18 @@ INTERESTING32 = [0, 1, 0x7F, 0x80, 0xFF, 0x7FFF, 0x8000, 0xFFFF, 0x10000, 0x4000
 
 def mutate(rng, data):
     """One to four mutations: bits, interesting bytes and words, inserted,
-    removed and repeated ranges, a cut end."""
+    removed and repeated ranges, a cut end; in picture files every other
+    one sets an offset or length field near an edge. Returns the data and
+    whether any mutation aimed at a field."""
+    picture = bool(fields(data))
     data = bytearray(data)
+    aimed = False
     for _ in range(rng.randint(1, 4)):
+        found = fields(bytes(data)) if picture and rng.random() < 0.5 else []
+        if found:
+            data = bytearray(aim(rng, bytes(data), found))
+            aimed = True
+            continue
         op = rng.randrange(7)
         at = rng.randrange(len(data)) if data else 0
         if op == 0 and data:
@@ -51,7 +69,7 @@ def mutate(rng, data):
             data[at:at] = piece * rng.randint(1, 16)
         elif op == 6 and len(data) > 8:
             del data[rng.randrange(8, len(data)):]
-    return bytes(data)
+    return bytes(data), aimed
 
 
 def windows_path(path):
@@ -84,7 +102,11 @@ def main():
     parser.add_argument("--cases", type=int, default=0, help="cases per target")
     parser.add_argument("--seconds", type=float, default=0)
     parser.add_argument("--time-limit", type=float, default=120, help="seconds one case may take")
+    parser.add_argument("--targets", default="", help="comma-separated targets (all by default)")
     args = parser.parse_args()
+    targets = [t for t in TARGETS if not args.targets or t[0] in args.targets.split(",")]
+    if not targets:
+        sys.exit("fuzz: no such target in %s" % args.targets)
     seed = args.seed if args.seed is not None else int(time.time())
     rng = random.Random(seed)
 
@@ -96,9 +118,10 @@ def main():
     os.makedirs(cases_dir, exist_ok=True)
     os.makedirs(kept, exist_ok=True)
     corpus = {folder: sorted(os.path.join(seeds, folder, f) for f in os.listdir(os.path.join(seeds, folder)))
-              for _, folder in TARGETS}
+              for _, folder in targets}
 
-    counts = {target: {"cases": 0, "ok": 0, "crash": 0, "hang": 0, "growth": 0} for target, _ in TARGETS}
+    counts = {target: {"cases": 0, "aimed": 0, "ok": 0, "crash": 0, "hang": 0, "growth": 0}
+              for target, _ in targets}
     start = time.time()
     round_no = 0
     print("fuzz: seed %d" % seed, flush=True)
@@ -109,16 +132,17 @@ def main():
             break
         if not args.cases and not args.seconds:
             break
-        for target, folder in TARGETS:
+        for target, folder in targets:
             source = rng.choice(corpus[folder])
             with open(source, "rb") as f:
-                data = mutate(rng, f.read())
+                data, aimed = mutate(rng, f.read())
             ext = os.path.splitext(source)[1]
             path = os.path.join(cases_dir, "case-%s%s" % (target, ext))
             with open(path, "wb") as f:
                 f.write(data)
             verdict, code, output = run_case(args, target, path)
             counts[target]["cases"] += 1
+            counts[target]["aimed"] += aimed
             counts[target][verdict] += 1
             if verdict != "ok":
                 name = "%s-%s-%d-%d%s" % (target, verdict, seed, round_no, ext)
@@ -128,15 +152,17 @@ def main():
                       (target, verdict, code, os.path.basename(source), name, " ".join(detail)), flush=True)
         round_no += 1
 
-    print("fuzz: %-16s %6s %6s %6s %6s" % ("target", "cases", "crash", "hang", "growth"))
-    total = {"cases": 0, "crash": 0, "hang": 0, "growth": 0}
-    for target, _ in TARGETS:
+    # aimed: cases with an offset or length field set near an edge
+    columns = ("cases", "aimed", "crash", "hang", "growth")
+    print("fuzz: %-16s %6s %6s %6s %6s %6s" % (("target",) + columns))
+    total = dict.fromkeys(columns, 0)
+    for target, _ in targets:
         c = counts[target]
-        print("fuzz: %-16s %6d %6d %6d %6d" % (target, c["cases"], c["crash"], c["hang"], c["growth"]))
+        print("fuzz: %-16s %6d %6d %6d %6d %6d" % ((target,) + tuple(c[k] for k in columns)))
         for k in total:
             total[k] += c[k]
-    print("fuzz: %-16s %6d %6d %6d %6d in %.0f s (seed %d)" %
-          ("all", total["cases"], total["crash"], total["hang"], total["growth"], time.time() - start, seed))
+    print("fuzz: %-16s %6d %6d %6d %6d %6d in %.0f s (seed %d)" %
+          (("all",) + tuple(total[k] for k in columns) + (time.time() - start, seed)))
     failed = total["crash"] + total["hang"] + total["growth"]
     # the plain closing line that test runners read
     print("%d passed, %d failed" % (total["cases"] - failed, failed))

@@ -2,6 +2,7 @@
 point it drives. The folder a seed lies in names the target that takes it:
 
     pictures/   PNG, JPEG, BMP, GIF, TIFF, ICO     the plug-in's texture, PICTORA
+                (ImageMagick's, and the layouts of make_hostile_pictures.py)
     music/      WAV, MP3, Ogg, MOD, XM, S3M, IT, MO3   the engine's "PLAY,"
     commands/   engine command texts                the engine's window
     spectrum/   256 floats and two levels           PLUGIN_RENDER
@@ -17,6 +18,7 @@ import struct
 import subprocess
 import sys
 
+from make_hostile_pictures import formats
 from png import write_png
 
 CONVERT = "/usr/bin/convert"  # ImageMagick's, not a stand-in of the same name
@@ -27,6 +29,11 @@ def pictures(out):
     write_png(source, 24, 16, lambda x, y: (x * 10, y * 15, 128, 255 if x < 20 else 96))
     for ext in ("jpg", "bmp", "gif", "tif", "ico"):
         subprocess.run([CONVERT, source, os.path.join(out, "seed." + ext)], check=True)
+    # every layout whose offsets and lengths the reader walks: strips and
+    # tiles, both byte orders, pages, palettes, icon bitmaps, local tables
+    for name, data in formats().items():
+        with open(os.path.join(out, "layout-" + name), "wb") as f:
+            f.write(data)
 
 
 def mod():

@@ -16,7 +16,7 @@ int IsSkinWindow(HWND w, const char *name)
     // the same name, and its windows carry no state of ours
     char cls[64] = {0};
     return IsWindow(w) && GetClassNameA(w, cls, sizeof cls) && lstrcmpiA(cls, name) == 0 &&
-           GetClassLongPtrA(w, GCLP_HMODULE) == (LONG_PTR)SkinModule();
+           GetClassLongPtrA(w, GCLP_HMODULE) == (ULONG_PTR)SkinModule();
 }
 
 int RegisterSkinClass(const char *name, WNDPROC proc, LPCSTR cursor)

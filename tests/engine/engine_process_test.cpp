@@ -477,9 +477,10 @@ TEST_F(EngineProcess, DrawingLeavesACoreToTheWindowThread)
     ASSERT_GT(most, 0) << "no thread used the CPU while drawing";
     EXPECT_EQ(after[0].cores, start[0].cores) << "the main thread " << after[0].name;
     for (size_t i = 1; i < after.size(); ++i)
-        if (grown[i] >= most / 2)
+        if (grown[i] >= most / 2) {
             EXPECT_LT(after[i].cores, after[0].cores)
                 << "thread " << after[i].id << " (" << after[i].name << ") drew " << grown[i] << " s";
+        }
 }
 
 static Placement FullScreenOn(int monitor)

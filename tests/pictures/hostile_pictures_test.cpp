@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <psapi.h>
+#include <ctype.h>
 #include <string>
 #include "gl_host.h"
 #include "picture_files.h"
@@ -104,13 +105,19 @@ class HostilePictures : public ::testing::Test
     VelvaneCalls velvane = {};
 };
 
-TEST_F(HostilePictures, EveryCallerRefusesThemQuietlyAndLeavesTheFileFree)
+// What every caller makes of a file it refuses.
+static std::string RefusedEverywhere()
 {
     char refused[200];
     wsprintfA(refused, "size 0x0, fit none, own none 0x0, button %dx%d, texture none, file free",
               BUTTON_FALLBACK_SIZE, BUTTON_FALLBACK_SIZE);
+    return refused;
+}
+
+TEST_F(HostilePictures, EveryCallerRefusesThemQuietlyAndLeavesTheFileFree)
+{
     for (const char *file : HOSTILE_PICTURES)
-        EXPECT_EQ(WhatCallersMade(HostilePicture(file)), refused) << file;
+        EXPECT_EQ(WhatCallersMade(HostilePicture(file)), RefusedEverywhere()) << file;
     // the header passes and the decoders make what they can of the damaged
     // data: the file is free again all the same
     std::string damaged = WhatCallersMade(HostilePicture(DAMAGED_PICTURE));
@@ -124,6 +131,38 @@ TEST_F(HostilePictures, AnOrdinaryPictureStillLoadsEverywhereAndStaysFree)
     EXPECT_EQ(WhatCallersMade(ordinary),
               "size 120x80, fit made, own made 120x80, button 120x80, texture made, file free");
 }
+
+TEST_F(HostilePictures, ValidPicturesOfEveryFormatAndLayoutLoadEverywhere)
+{
+    for (const SizedPicture &p : FORMAT_PICTURES) {
+        char made[200];
+        wsprintfA(made, "size %dx%d, fit made, own made %dx%d, button %dx%d, texture made, file free",
+                  p.width, p.height, p.width, p.height, p.width, p.height);
+        EXPECT_EQ(WhatCallersMade(FormatPicture(p.file)), made) << p.file;
+    }
+}
+
+// One picture per region that its header sends the decoder to, lying past
+// the end of the file: the decoders read wild memory there (a strip at
+// 0x7FFFFFF0 ended the process) or made a picture of what lay beyond.
+class RegionPastTheEnd : public HostilePictures, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(RegionPastTheEnd, IsRefusedByEveryCaller)
+{
+    EXPECT_EQ(WhatCallersMade(RegionPicture(GetParam())), RefusedEverywhere());
+}
+
+static std::string FileCaseName(const ::testing::TestParamInfo<const char *> &info)
+{
+    std::string name = info.param;
+    for (char &c : name)
+        if (!isalnum((unsigned char)c)) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, RegionPastTheEnd, ::testing::ValuesIn(REGION_PICTURES), FileCaseName);
 
 TEST_F(HostilePictures, RepeatedTriesKeepNoMemory)
 {

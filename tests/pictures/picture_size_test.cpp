@@ -86,6 +86,17 @@ TEST(PictureSize, EveryHostilePictureIsRefusedAndTheDamagedOnePasses)
     EXPECT_EQ(h, 64);
 }
 
+TEST(PictureSize, EveryRegionPastTheEndIsRefused)
+{
+    // some decoders refuse these files themselves: the check must not rely
+    // on it
+    for (const char *file : REGION_PICTURES) {
+        std::vector<unsigned char> data = ReadWhole(RegionPicture(file));
+        ASSERT_FALSE(data.empty()) << file;
+        EXPECT_FALSE(ReadPictureSize(data.data(), data.size(), NULL, NULL)) << file;
+    }
+}
+
 TEST(PictureSize, OpeningReadsTheFileOnceAndLeavesItFree)
 {
     std::string copy = HostilePicture("open-check.png");

@@ -13,7 +13,8 @@ static VelvaneCalls F;
 
 static HWND MakeMain()
 {
-    WNDCLASSEXA wc = {sizeof wc};
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof wc;
     wc.lpfnWndProc = DefWindowProcA;
     wc.hInstance = GetModuleHandleA(0);
     wc.lpszClassName = "VELVANETESTMAIN";
@@ -131,7 +132,9 @@ TEST(Anchors, ChildrenFollowTheParentsEdges)
         kids[i] = CreateWindowExA(0, "STATIC", 0, WS_CHILD | WS_VISIBLE, b.left, b.top, b.right - b.left,
                                   b.bottom - b.top, w, (HMENU)(INT_PTR)(100 + i), 0, 0);
         EXPECT_NE(0, F.SetAnchorCtrl(kids[i], a.code == 0 ? 1 : a.code));
-        if (a.code == 0) EXPECT_NE(0, F.SetAnchorCtrl(kids[i], 0)); // ends the anchor
+        if (a.code == 0) { // ends the anchor
+            EXPECT_NE(0, F.SetAnchorCtrl(kids[i], 0));
+        }
         ++i;
     }
     EXPECT_EQ(0, F.SetAnchorCtrl(kids[0], 11));

@@ -34,7 +34,8 @@ static LRESULT CALLBACK RecordingProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
 
 static HWND MakeParent()
 {
-    WNDCLASSEXA wc = {sizeof wc};
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof wc;
     wc.lpfnWndProc = RecordingProc;
     wc.hInstance = GetModuleHandleA(0);
     wc.lpszClassName = "VELVANETESTPARENT";
@@ -239,7 +240,8 @@ TEST(Widgets, AForeignWindowNamedLikeAWidgetIsRefused)
     ASSERT_EQ(1, LoadVelvane(&W));
     const char *const names[] = {"VelvaneKnobGauge", "VelvaneDimWindow"};
     for (const char *name : names) {
-        WNDCLASSEXA wc = {sizeof wc};
+        WNDCLASSEXA wc = {};
+        wc.cbSize = sizeof wc;
         wc.lpfnWndProc = DefWindowProcA;
         wc.hInstance = GetModuleHandleA(0);
         wc.lpszClassName = name;
