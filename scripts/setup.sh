@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 packages=(
   cmake ninja-build g++-mingw-w64-i686 googletest
   wine wine32:i386 wine64 xvfb xauth libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
-  gcc-multilib imagemagick sox lame python3 xdotool
+  gcc-multilib imagemagick sox lame python3 xdotool ffmpeg
   nsis libstb-dev vorbis-tools make pkg-config patch bzip2 xz-utils
 )
 # Some machines boot with the kernel's 32-bit execution switched off; Wine's
@@ -53,7 +53,8 @@ archive_uri() {
       END { if (!done && hit && uri) print uri }'
 }
 
-# The emulator, only where the kernel refuses 32-bit programs.
+# The emulator, only where the kernel refuses 32-bit programs or the bench is
+# told to emulate anyway (BENCH_EMULATE=1).
 install_emulator() {
   installed "$qemu_pkg" && dpkg-query -W -f='${Version}' "$qemu_pkg" | grep -q bpo && return 0
   if ! grep -qsr -- "$codename-backports" /etc/apt/sources.list /etc/apt/sources.list.d/; then
@@ -66,7 +67,7 @@ install_emulator() {
   update
   $SUDO apt-get "${apt_wait[@]}" install -y -qq --no-install-recommends -t "$codename-backports" "$qemu_pkg" >/dev/null
 }
-"$here/runs-32bit" || install_emulator
+if [ "${BENCH_EMULATE:-}" = 1 ] || ! "$here/runs-32bit"; then install_emulator; fi
 
 # libopenmpt for the engine, built once per machine into a cache
 "$here/libopenmpt.sh"
