@@ -433,7 +433,8 @@ TEST_F(EngineProcess, DrawingLeavesACoreToTheWindowThread)
     // a window large enough that the frames keep the renderer busy
     SetWindowPos(Session.engine, HWND_TOP, 0, 0, 640, 480, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     LONG_PTR frames = FramesRendered();
-    ASSERT_TRUE(PumpUntil([frames] { return FramesRendered() >= frames + 2; }));
+    // a frame this size takes seconds on an emulated bench (about 6 s)
+    ASSERT_TRUE(PumpUntil([frames] { return FramesRendered() >= frames + 2; }, 120000));
     std::vector<UnixThread> before = UnixThreads(program);
     FramesOver(1500);
     std::vector<UnixThread> after = UnixThreads(program);
