@@ -147,7 +147,12 @@ session() {
 
 session
 close
-wait "$app" || true
+# the suite ends with its window; should a slow suite miss the click, the
+# bench's stop on the way out ends it
+for _ in $(seq 240); do
+  kill -0 "$app" 2>/dev/null || break
+  sleep 0.5
+done
 pause 1
 echo q >&3
 wait "$recorder" || { echo "demo: the recording failed" >&2; exit 1; }

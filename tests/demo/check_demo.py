@@ -14,6 +14,7 @@ import subprocess
 import sys
 
 GIF_LIMIT = 5_000_000  # bytes: the README's animation
+DEMO_BOUND_S = 480  # the short demo takes one to two minutes, emulated bench included
 NEAR = 12  # per channel: the still's own palette shifts colours a little
 SHARE = 0.6  # of a band's pixels in the skin's colour (the caption's text and buttons take the rest)
 
@@ -63,11 +64,18 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     video, gif, still = (os.path.join(work, n) for n in ("demo.mp4", "demo.gif", "demo.png"))
-    run = subprocess.run([os.path.join(source, "scripts", "demo.sh"), "--short", "--built", video, "--gif", gif,
-                          "--still", still])
+    demo = subprocess.Popen([os.path.join(source, "scripts", "demo.sh"), "--short", "--built", video, "--gif", gif,
+                             "--still", still])
     failures = []
-    if run.returncode != 0:
-        failures.append("demo.sh ended with %d" % run.returncode)
+    try:
+        code = demo.wait(DEMO_BOUND_S)
+    except subprocess.TimeoutExpired:
+        # ended as a person ends it, so that it stops its bench on the way out
+        demo.terminate()
+        code = demo.wait()
+        failures.append("demo.sh took over %d s" % DEMO_BOUND_S)
+    if code != 0:
+        failures.append("demo.sh ended with %d" % code)
     found = {}
     for path, least in ((video, 2), (gif, 2), (still, 1)):
         if not os.path.isfile(path):
