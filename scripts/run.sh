@@ -8,6 +8,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
+[ "${BENCH_EMULATE:-}" != 1 ] || [ -n "${BENCH_EMULATION_READY:-}" ] || exec "$root/scripts/emulated" "$0" "$@"
 quit=0
 [ "${1:-}" = "--quit-after-shot" ] && { quit=1; shift; }
 shot=$(realpath -m "${1:-${TMPDIR:-/tmp}/tessaro-screen.png}")

@@ -54,7 +54,8 @@ archive_uri() {
       END { if (!done && hit && uri) print uri }'
 }
 
-# The emulator, only where the kernel refuses 32-bit programs.
+# The emulator, only where the kernel refuses 32-bit programs or the bench is
+# told to emulate anyway (BENCH_EMULATE=1).
 install_emulator() {
   installed "$qemu_pkg" && dpkg-query -W -f='${Version}' "$qemu_pkg" | grep -q bpo && return 0
   if ! grep -qsr -- "$codename-backports" /etc/apt/sources.list /etc/apt/sources.list.d/; then
@@ -67,7 +68,7 @@ install_emulator() {
   update
   $SUDO apt-get "${apt_wait[@]}" install -y -qq --no-install-recommends -t "$codename-backports" "$qemu_pkg" >/dev/null
 }
-"$here/runs-32bit" || install_emulator
+if [ "${BENCH_EMULATE:-}" = 1 ] || ! "$here/runs-32bit"; then install_emulator; fi
 
 # libopenmpt for the engine, and the video export's encoders and muxer, built
 # once per machine into a cache

@@ -21,17 +21,36 @@ state=$(mkdir -p "${2:?state folder}" && cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 loader=/usr/lib/wine/wine
 
-# Without the kernel's 32-bit support, 32-bit ELF programs go to qemu through
-# binfmt_misc, with the mapping fix preloaded into every emulated process.
+# 1 when this process runs in a user namespace of its own (scripts/emulated),
+# whose binfmt_misc instance is its own too
+own_user_namespace() {
+  ! grep -qE '^ *0 +0 +4294967295$' /proc/self/uid_map
+}
+
+# Without the kernel's 32-bit support, or when told to (BENCH_EMULATE=1),
+# 32-bit ELF programs go to qemu through binfmt_misc, with the mapping fix
+# preloaded into every emulated process.
 prepare_emulation() {
   local bm=/proc/sys/fs/binfmt_misc
   [ -e "$bm/register" ] || mount -t binfmt_misc binfmt_misc "$bm"
-  [ -e "$bm/qemu-i386" ] || printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' >"$bm/register"
-  local so=$state/qemu-reserve.so
-  if [ ! -f "$so" ] || [ "$here/qemu-reserve.c" -nt "$so" ]; then
-    gcc -m32 -O2 -shared -fPIC "$here/qemu-reserve.c" -o "$so" -ldl
+  # emulation forced where the kernel runs 32-bit programs registers qemu
+  # only in a namespace's own instance: in the machine's, every other Wine
+  # on the machine would silently turn emulated too
+  if [ ! -e "$bm/qemu-i386" ] && ! own_user_namespace && "$here/runs-32bit"; then
+    echo "wine-bench.sh: BENCH_EMULATE=1 here runs through scripts/emulated" >&2
+    exit 1
   fi
-  printf 'export QEMU_SET_ENV=%q\n' "LD_PRELOAD=$so"
+  [ -e "$bm/qemu-i386" ] || printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' >"$bm/register"
+  # the fix where the loader's $LIB leads a 32-bit program; the native
+  # programs an emulated one starts (sh, xdotool) inherit LD_PRELOAD and
+  # find an empty library of their own class there, not an error message
+  local so=$state/lib/i386-linux-gnu/qemu-reserve.so empty=$state/lib/x86_64-linux-gnu/qemu-reserve.so
+  if [ ! -f "$so" ] || [ "$here/qemu-reserve.c" -nt "$so" ]; then
+    mkdir -p "$(dirname "$so")" "$(dirname "$empty")"
+    gcc -m32 -O2 -shared -fPIC "$here/qemu-reserve.c" -o "$so" -ldl
+    gcc -O2 -shared -fPIC -x c /dev/null -o "$empty"
+  fi
+  printf 'export QEMU_SET_ENV=%q\n' "LD_PRELOAD=$state/\$LIB/qemu-reserve.so"
   # Mesa's llvmpipe compiles for the CPU it is told of; qemu's default model
   # invites vector instructions its translator mishandles, and drawing crashes
   echo "export QEMU_CPU=Nehalem"
@@ -49,7 +68,7 @@ start() {
     # instead of waiting in the debugger
     echo "export WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d'"
     printf 'export WINESERVER=%q WINELOADER=%q\n' /usr/lib/wine/wineserver64 "$loader"
-    "$here/runs-32bit" || prepare_emulation
+    if [ "${BENCH_EMULATE:-}" = 1 ] || ! "$here/runs-32bit"; then prepare_emulation; fi
   } >"$state/env.sh"
   if [ -n "${BENCH_DISPLAY:-}" ]; then
     printf 'export DISPLAY=%q\n' "$BENCH_DISPLAY" >>"$state/env.sh"

@@ -274,6 +274,12 @@ TEST_F(Desktop, EscapeOnTheVisualClearsTheBox)
     // a key sent before the click has activated the visual goes to the window
     // that had the keyboard before it
     ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == engine; })) << "the visual takes the keyboard";
+    // the X server's input focus, where the key goes, follows once the
+    // engine's own thread has handled its activation: on a slow (emulated)
+    // bench that comes seconds after the foreground changed
+    ASSERT_TRUE(WaitFor([] {
+        return Xdo(std::string("getwindowfocus getwindowname | grep -qx ") + ENGINE_CLASS) == 0;
+    })) << "the X input focus on the visual";
     DWORD start = GetTickCount();
     ASSERT_EQ(0, Xdo("key Escape"));
     bool cleared = WaitFor(

@@ -109,6 +109,27 @@ static LONG_PTR FramesOver(DWORD ms)
     return FramesRendered() - before;
 }
 
+// Frames drawn from now until drawing has rested for 600 ms (at most
+// `boundMs`): after sound stops, the frame in flight and the one picture of
+// silence that follows come however slowly the bench draws.
+static LONG_PTR FramesUntilQuiet(DWORD boundMs = 30000)
+{
+    const DWORD quietMs = 600;
+    LONG_PTR first = FramesRendered(), last = first;
+    DWORD since = GetTickCount();
+    PumpUntil(
+        [&] {
+            LONG_PTR now = FramesRendered();
+            if (now != last) {
+                last = now;
+                since = GetTickCount();
+            }
+            return GetTickCount() - since >= quietMs;
+        },
+        boundMs);
+    return last - first;
+}
+
 static void ShowEngine()
 {
     SetWindowPos(Session.engine, HWND_TOP, 0, 0, 96, 72, SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -355,8 +376,7 @@ TEST_F(EngineProcess, IdleWhileHiddenOrStopped)
     LONG_PTR before = FramesRendered();
     EXPECT_TRUE(PumpUntil([before] { return FramesRendered() >= before + 3; })) << "shown and playing";
     ASSERT_TRUE(StopAndWait());
-    // the silent picture may still be drawn once
-    PumpUntil([] { return false; }, 300);
+    EXPECT_LE(FramesUntilQuiet(), 2) << "shown and stopped: the frame in flight and the silent picture";
     EXPECT_EQ(FramesOver(600), 0) << "shown and stopped";
     // an exposed window gets its picture again, once
     before = FramesRendered();
@@ -400,10 +420,13 @@ TEST_F(EngineProcess, EndOfAPieceNotifiesTheControllerAndStopsDrawing)
         LONG ended = Diagnostic(ENGINE_EXTRA_ENDED);
         ASSERT_TRUE(SendCommand("PLAY," + p));
         EXPECT_TRUE(PumpUntil([ended] { return Diagnostic(ENGINE_EXTRA_ENDED) > ended; }, 30000));
+        LONG_PTR atEnd = FramesRendered();
         EXPECT_TRUE(PumpUntil([] { return !Session.notifications.empty(); }));
         EXPECT_EQ(Session.notifications, std::vector<WPARAM>{ENGINE_NOTIFY_VISUAL_OFF});
         EXPECT_EQ(Diagnostic(ENGINE_EXTRA_PLAYING), 0);
-        PumpUntil([] { return false; }, 300);
+        FramesUntilQuiet();
+        EXPECT_LE(FramesRendered() - atEnd, 2)
+            << "frames after the end: the frame in flight and the silent picture";
         EXPECT_EQ(FramesOver(600), 0) << "frames after the end";
     }
     ShowWindow(Session.engine, SW_HIDE);
@@ -457,7 +480,8 @@ TEST_F(EngineProcess, DrawingLeavesACoreToTheWindowThread)
     // a window large enough that the frames keep the renderer busy
     SetWindowPos(Session.engine, HWND_TOP, 0, 0, 640, 480, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     LONG_PTR frames = FramesRendered();
-    ASSERT_TRUE(PumpUntil([frames] { return FramesRendered() >= frames + 2; }));
+    // a frame this size takes seconds on an emulated bench (about 6 s)
+    ASSERT_TRUE(PumpUntil([frames] { return FramesRendered() >= frames + 2; }, 120000));
     std::vector<UnixThread> before = UnixThreads(program);
     FramesOver(1500);
     std::vector<UnixThread> after = UnixThreads(program);

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <string>
 #include <vector>
+#include "bench_emulated.h"
 #include "process_usage.h"
 #include "engine_process.h"
 #include "stage.h"
@@ -133,6 +134,7 @@ TEST(EngineSoak, TenThousandCommandsKeepItsMemoryFlat)
 
 TEST(EngineSoak, APluginSwitchKeepsUnderOneKilobyte)
 {
+    SKIP_WHEN_EMULATED(GROWTH_PER_LOAD_EMULATED);
     EngineProcess e;
     std::string plugin = StagePath("VumoPlugin\\Vortiq.dll");
     ASSERT_TRUE(StartEngine(e, plugin));

@@ -6,6 +6,7 @@
 #include "gl_host.h"
 #include "picture_files.h"
 #include "plugin_host.h"
+#include "bench_emulated.h"
 #include "process_usage.h"
 
 static const int CYCLES = 1000;
@@ -29,6 +30,7 @@ static void LoadInfoUnload()
 
 TEST(PluginSoak, LoadAndUnloadKeepUnderOneKilobytePerCycle)
 {
+    SKIP_WHEN_EMULATED(GROWTH_PER_LOAD_EMULATED);
     for (int i = 0; i < WARM_UP; ++i)
         LoadInfoUnload();
     SIZE_T before = CommittedBytes();

@@ -5,6 +5,13 @@
 #include <windows.h>
 #include <psapi.h>
 
+// Under qemu, PagefileUsage is that of the emulator's process: it also holds
+// the translated code of every freshly loaded copy of a library (100 to 300
+// KB a load here), kept while the emulator's cache has room, so growth per
+// library load means nothing there.
+static const char GROWTH_PER_LOAD_EMULATED[] =
+    "the emulator keeps its translation of each library copy loaded";
+
 inline SIZE_T CommittedBytes(HANDLE process = GetCurrentProcess())
 {
     PROCESS_MEMORY_COUNTERS counters = {};
