@@ -1,7 +1,7 @@
 // The engine's video export through its real boundaries: the staged
-// Orvane.exe started with /video as a batch user starts it, and the "Save
-// video of this piece..." command at the engine window, its Save dialog and
-// progress window driven by real input (xdotool) on the bench's display. The
+// Orvane.exe started with /video as a batch user starts it, and "Save video
+// of this piece..." chosen from the visual's menu, the menu, its Save dialog
+// and progress window driven by real input (xdotool) on the bench's display. The
 // files are read back with Debian's ffprobe and ffmpeg; the sound is checked
 // against the engine's own decoding of the piece, a frame against the live
 // plug-in's drawing of the same spectrum.
@@ -15,9 +15,11 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "common/dib_section.h"
 #include "common/gdiplus_start.h"
 #include "engine_process.h"
 #include "engine_state.h"
+#include "monitor_rects.h"
 #include "plugin_host.h"
 #include "stage.h"
 #include "top_window.h"
@@ -542,9 +544,68 @@ static std::string VideosFolderName()
     return slash ? slash + 1 : folder;
 }
 
+// The screen's pixels in a rectangle, as the X server shows them.
+static std::vector<COLORREF> ScreenPixels(const RECT &r)
+{
+    std::vector<COLORREF> pixels;
+    int width = r.right - r.left, height = r.bottom - r.top;
+    void *bits = 0;
+    HBITMAP dib = CreateTopDownDib(width, height, &bits);
+    if (!dib) return pixels;
+    HDC screen = GetDC(0), memory = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(memory, dib);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    ReleaseDC(0, screen);
+    const uint8_t *p = (const uint8_t *)bits;
+    for (int i = 0; i < width * height; ++i, p += 4)
+        pixels.push_back(RGB(p[2], p[1], p[0]));
+    DeleteObject(dib);
+    return pixels;
+}
+
+// The darkest pixel of a menu row: the core of its text's glyphs, in the
+// menu's text colour for an item that can be chosen, in the system's grey
+// for a greyed one.
+static COLORREF DarkestInk(const RECT &row)
+{
+    COLORREF darkest = RGB(255, 255, 255);
+    int least = 3 * 255 + 1;
+    for (COLORREF c : ScreenPixels(row)) {
+        int sum = GetRValue(c) + GetGValue(c) + GetBValue(c);
+        if (sum < least) {
+            least = sum;
+            darkest = c;
+        }
+    }
+    return darkest;
+}
+
+// Per channel, for a colour read back from the screen.
+static const int INK_TOLERANCE = 24;
+// Wine draws a greyed menu item's text in this grey (over a white shadow),
+// whatever the system's COLOR_GRAYTEXT is.
+static const COLORREF GREYED_TEXT = RGB(0x80, 0x80, 0x80);
+
+static bool NearColour(COLORREF a, COLORREF b)
+{
+    return abs(GetRValue(a) - GetRValue(b)) <= INK_TOLERANCE &&
+           abs(GetGValue(a) - GetGValue(b)) <= INK_TOLERANCE &&
+           abs(GetBValue(a) - GetBValue(b)) <= INK_TOLERANCE;
+}
+
+static std::string Hex(COLORREF c)
+{
+    char t[16];
+    snprintf(t, sizeof t, "#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+    return t;
+}
+
 // The engine started as the controller starts it, its window shown as the
-// visual over the controller's inner area, driven by its menu command and
-// by real input into the windows it opens.
+// visual over the controller's inner area, driven by real input: a
+// right-click on it opens its menu, whose last row is "Save video of this
+// piece…", then the windows that item opens.
 class MenuExport : public ::testing::Test
 {
   protected:
@@ -589,11 +650,76 @@ class MenuExport : public ::testing::Test
         return w && IsWindowVisible(w) ? w : 0;
     }
 
-    // The menu's command, the Save dialog's proposal read, and a path typed
-    // into it as a person types it; the progress window that follows.
+    // The visual's menu, opened by a right-click on the visual; 0 when it
+    // does not open.
+    HWND OpenMenu()
+    {
+        HWND menu = 0;
+        if (PressAt(CentreOf(engine.window), "click 3") != 0) return 0;
+        WaitFor([&] { return (menu = Window("#32768")) != 0; });
+        return menu;
+    }
+
+    // Row `index` (from 0) of the menu on the screen: its rows (one, one
+    // per monitor, one) share the menu's inside evenly but for a margin
+    // above and below.
+    static RECT MenuRow(HWND menu, int index)
+    {
+        const int rows = 2 + (int)MonitorRects().size();
+        RECT inside = {};
+        GetClientRect(menu, &inside);
+        MapWindowPoints(menu, 0, (POINT *)&inside, 2);
+        int margin = GetSystemMetrics(SM_CYEDGE) + 1,
+            height = (inside.bottom - inside.top - 2 * margin) / rows;
+        int top = inside.top + margin + index * height;
+        return {inside.left, top, inside.right, top + height};
+    }
+
+    // The last row, "Save video of this piece…".
+    static int SaveRowIndex() { return 1 + (int)MonitorRects().size(); }
+
+    // The middle half of a row, where its text lies, inside the menu's
+    // border (drawn in a grey of its own).
+    static RECT TextBand(const RECT &row)
+    {
+        int height = row.bottom - row.top, inset = GetSystemMetrics(SM_CXEDGE) + 1;
+        return {row.left + inset, row.top + height / 4, row.right - inset, row.top + height * 3 / 4};
+    }
+
+    static POINT Middle(const RECT &r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+    // The darkest ink of a row's text once the menu has painted the row (its
+    // background beside the text, and the text); the background's colour
+    // when that does not come.
+    static COLORREF PaintedInk(HWND menu, int index)
+    {
+        RECT band = TextBand(MenuRow(menu, index));
+        const COLORREF background = GetSysColor(COLOR_MENU);
+        COLORREF ink = background;
+        WaitFor([&] {
+            std::vector<COLORREF> edge = ScreenPixels({band.left, band.top, band.left + 1, band.bottom});
+            return !edge.empty() && NearColour(edge[0], background) &&
+                   !NearColour(ink = DarkestInk(band), background);
+        });
+        return ink;
+    }
+
+    // "Save video of this piece…" chosen as a person chooses it: a
+    // right-click on the visual, then a click on the item, which must not be
+    // greyed. The Save dialog's proposal read, and a path typed into it as a
+    // person types it; the progress window that follows.
     HWND SaveThroughDialog(const std::string &out, std::string *proposed, std::string *folder)
     {
-        PostMessageA(engine.window, WM_COMMAND, MENU_SAVE_VIDEO, 0);
+        HWND menu = OpenMenu();
+        if (!menu) {
+            ADD_FAILURE() << "no menu on a right-click on the visual";
+            return 0;
+        }
+        RECT save = MenuRow(menu, SaveRowIndex());
+        COLORREF ink = PaintedInk(menu, SaveRowIndex());
+        EXPECT_TRUE(NearColour(ink, GetSysColor(COLOR_MENUTEXT)))
+            << "the item can be chosen: its text is " << Hex(ink);
+        ClickAt(Middle(save));
         HWND dialog = 0, name = 0;
         if (!WaitFor([&] {
                 return (dialog = Window("#32770")) &&
@@ -692,4 +818,35 @@ TEST_F(MenuExport, CancelRemovesThePartialFileWhileMusicAndVisualGoOn)
     EXPECT_EQ("Close", TextOf(cancel));
     ClickAt(CentreOf(cancel));
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(progress); })) << "Close";
+}
+
+// With nothing playing there is nothing to save: the item shows greyed on
+// the screen, and a click on it leaves the menu open (the next key moves
+// its selection there), so that no command comes of it.
+TEST_F(MenuExport, SaveIsGreyedWhileNothingPlays)
+{
+    for (bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "a piece played and stopped" : "before any piece");
+        if (stopped) {
+            ASSERT_TRUE(Play(SweepPath()));
+            ASSERT_TRUE(Command(ENGINE_COMMAND_STOP));
+            ASSERT_TRUE(WaitFor([&] { return GetWindowLongA(engine.window, ENGINE_EXTRA_PLAYING) == 0; }));
+        }
+        HWND menu = OpenMenu();
+        ASSERT_TRUE(menu) << "the menu on a right-click on the visual";
+        RECT save = MenuRow(menu, SaveRowIndex()), above = MenuRow(menu, SaveRowIndex() - 1);
+        COLORREF ink = PaintedInk(menu, SaveRowIndex());
+        EXPECT_TRUE(NearColour(ink, GREYED_TEXT)) << "greyed: its text is " << Hex(ink);
+        ASSERT_EQ(0, ClickAt(Middle(save)));
+        ASSERT_EQ(0, Xdo("key Up"));
+        // the row above is selected once both were handled by the open menu
+        RECT edge = TextBand(above);
+        edge.right = edge.left + 1;
+        EXPECT_TRUE(WaitFor([&] {
+            std::vector<COLORREF> pixels = ScreenPixels(edge);
+            return !pixels.empty() && NearColour(pixels[0], GetSysColor(COLOR_HIGHLIGHT));
+        })) << "the menu stayed open after the click";
+        ASSERT_EQ(0, Xdo("key Escape"));
+        ASSERT_TRUE(WaitFor([&] { return !Window("#32768"); })) << "the menu closed";
+    }
 }
