@@ -597,6 +597,15 @@ TEST_F(EngineProcess, EscapeLeavesFullScreenBeforeTheVisual)
     ShowWindow(Session.engine, SW_HIDE);
 }
 
+// The first shown window behind this one in the Z order, 0 for none.
+static HWND ShownBehind(HWND window)
+{
+    HWND next = GetWindow(window, GW_HWNDNEXT);
+    while (next && !IsWindowVisible(next))
+        next = GetWindow(next, GW_HWNDNEXT);
+    return next;
+}
+
 // The controller keeps docking its window while it is full screen (it
 // knows nothing of it): the moves, sizes and re-orders are kept, the window
 // stays, and leaving carries out the last of them.
@@ -616,11 +625,12 @@ TEST_F(EngineProcess, DockingWhileFullScreenIsCarriedOutOnLeaving)
     MoveWindow(Session.engine, 210, 140, 500, 350, FALSE);
     EXPECT_EQ(PlacementOf(Session.engine), FullScreenOn(1)) << "the window stays over the monitor";
     PressF11();
-    EXPECT_TRUE(WaitForPlacement(Docked({210, 140, 710, 490}))) << PlacementOf(Session.engine);
-    HWND next = GetWindow(before, GW_HWNDNEXT);
-    while (next && !IsWindowVisible(next))
-        next = GetWindow(next, GW_HWNDNEXT);
-    EXPECT_EQ(next, Session.engine) << "behind the window it was ordered behind";
+    // leaving places the window first and orders it then: both are waited for
+    const Placement lastDocking = Docked({210, 140, 710, 490});
+    PumpUntil(
+        [&] { return PlacementOf(Session.engine) == lastDocking && ShownBehind(before) == Session.engine; });
+    EXPECT_EQ(PlacementOf(Session.engine), lastDocking);
+    EXPECT_EQ(ShownBehind(before), Session.engine) << "behind the window it was ordered behind";
     ShowWindow(Session.engine, SW_HIDE);
     DestroyWindow(before);
 }
