@@ -820,17 +820,38 @@ TEST_F(MenuExport, CancelRemovesThePartialFileWhileMusicAndVisualGoOn)
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(progress); })) << "Close";
 }
 
-// With nothing playing there is nothing to save: the item shows greyed on
-// the screen, and a click on it leaves the menu open (the next key moves
-// its selection there), so that no command comes of it.
+// With nothing playing there is nothing to save, whether no piece was asked
+// for yet, it was stopped, it ended by itself or its file was not there: the
+// item shows greyed on the screen, and a click on it leaves the menu open
+// (the next key moves its selection there), so that no command comes of it.
 TEST_F(MenuExport, SaveIsGreyedWhileNothingPlays)
 {
-    for (bool stopped : {false, true}) {
-        SCOPED_TRACE(stopped ? "a piece played and stopped" : "before any piece");
-        if (stopped) {
+    enum Silence { NO_PIECE_YET, STOPPED, ENDED, NO_SUCH_FILE };
+    const struct {
+        const char *what;
+        Silence silence;
+    } cases[] = {
+        {"before any piece", NO_PIECE_YET},
+        {"a piece played and stopped", STOPPED},
+        {"a piece played to its end", ENDED},
+        // the engine stays silent, as after "STOP"
+        {"a piece whose file is not there", NO_SUCH_FILE},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.silence == STOPPED || c.silence == ENDED) {
+            LONG ended = GetWindowLongA(engine.window, ENGINE_EXTRA_ENDED);
             ASSERT_TRUE(Play(SweepPath()));
-            ASSERT_TRUE(Command(ENGINE_COMMAND_STOP));
-            ASSERT_TRUE(WaitFor([&] { return GetWindowLongA(engine.window, ENGINE_EXTRA_PLAYING) == 0; }));
+            if (c.silence == STOPPED) {
+                ASSERT_TRUE(Command(ENGINE_COMMAND_STOP));
+            }
+            ASSERT_TRUE(WaitFor([&] {
+                return GetWindowLongA(engine.window, ENGINE_EXTRA_PLAYING) == 0 &&
+                       (c.silence == STOPPED || GetWindowLongA(engine.window, ENGINE_EXTRA_ENDED) > ended);
+            }));
+        }
+        if (c.silence == NO_SUCH_FILE) {
+            ASSERT_TRUE(Command(ENGINE_COMMAND_PLAY + WorkPath("no such piece.ogg")));
         }
         HWND menu = OpenMenu();
         ASSERT_TRUE(menu) << "the menu on a right-click on the visual";
