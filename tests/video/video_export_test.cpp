@@ -17,6 +17,7 @@
 #include <vector>
 #include "common/dib_section.h"
 #include "common/gdiplus_start.h"
+#include "bench_emulated.h"
 #include "engine_process.h"
 #include "engine_state.h"
 #include "monitor_rects.h"
@@ -30,6 +31,10 @@
 
 // An export of the short piece, or a decoding of it, on a busy machine.
 static const DWORD EXPORT_BOUND_MS = 600000;
+// A few live frames beside an export, or the end of the export's frame in
+// flight: an emulated bench beside other benches takes seconds to tens of
+// seconds a frame.
+static const DWORD SLOW_FRAMES_BOUND_MS = 180000;
 // The command-line exports: the smallest size, a rate that divides neither
 // the piece's length nor its sample rate.
 static const int SMALL_WIDTH = 320, SMALL_HEIGHT = 240, SMALL_FPS = 24;
@@ -246,6 +251,20 @@ static long FramesFor(const Piece &piece, int fps)
 static std::string SweepPath()
 {
     return WorkPath("sweep.ogg");
+}
+
+// The menu exports the piece that plays, at the default size: one that
+// still plays when the item is clicked on a busy machine.
+static std::string GlidePath()
+{
+    return WorkPath("glide.ogg");
+}
+
+// A piece that plays on through an export and its Cancel however slow the
+// bench.
+static std::string LongPiecePath()
+{
+    return WorkPath("long.ogg");
 }
 
 // One export of the short piece through the command line serves most cases:
@@ -742,12 +761,17 @@ class MenuExport : public ::testing::Test
 
 TEST_F(MenuExport, SavesThePieceAtTheDefaultSizeAndShowsItsFolder)
 {
-    std::string out = WorkPath("menu-sweep.webm");
+    // The command-line exports, and here the menu, the Save dialog, the
+    // progress window and Cancel, are run under the emulator as well
+    SKIP_WHEN_EMULATED("the menu saves the whole piece at 1280 x 720, and the emulator draws and encodes a "
+                       "frame of that size in 5 s or more beside other benches: the piece that still "
+                       "plays when its item is clicked takes longer than the export's 10-minute bound");
+    std::string out = WorkPath("menu-glide.webm");
     DeleteFileA(out.c_str());
-    ASSERT_TRUE(Play(SweepPath()));
+    ASSERT_TRUE(Play(GlidePath()));
     std::string proposed, folder;
     HWND progress = SaveThroughDialog(out, &proposed, &folder);
-    EXPECT_EQ("sweep.webm", proposed);
+    EXPECT_EQ("glide.webm", proposed);
     EXPECT_EQ(VideosFolderName(), folder);
     ASSERT_TRUE(progress) << "the progress window";
     EXPECT_EQ(engine.window, GetWindow(progress, GW_OWNER));
@@ -756,7 +780,7 @@ TEST_F(MenuExport, SavesThePieceAtTheDefaultSizeAndShowsItsFolder)
         << TextOf(status);
     EXPECT_EQ("Saved " + out, TextOf(status));
 
-    Piece piece = DecodePiece(SweepPath());
+    Piece piece = DecodePiece(GlidePath());
     Probe probe = ProbeFile(out);
     EXPECT_EQ("", probe.warnings);
     EXPECT_EQ(std::to_string(VIDEO_DEFAULT_WIDTH), probe.video["width"]);
@@ -793,10 +817,10 @@ TEST_F(MenuExport, CancelRemovesThePartialFileWhileMusicAndVisualGoOn)
     std::string out = WorkPath("menu-cancelled.webm");
     DeleteFileA(out.c_str());
     // a piece long enough that the export is still under way when Cancel comes
-    ASSERT_TRUE(Play(StagePath("Audio\\Dusk.ogg")));
+    ASSERT_TRUE(Play(LongPiecePath()));
     std::string proposed, folder;
     HWND progress = SaveThroughDialog(out, &proposed, &folder);
-    EXPECT_EQ("Dusk.webm", proposed);
+    EXPECT_EQ("long.webm", proposed);
     ASSERT_TRUE(progress) << "the progress window";
     HWND bar = GetDlgItem(progress, IDC_VIDEO_BAR);
     ASSERT_TRUE(WaitFor([&] { return SendMessageA(bar, PBM_GETPOS, 0, 0) >= 1; }, EXPORT_BOUND_MS))
@@ -805,14 +829,16 @@ TEST_F(MenuExport, CancelRemovesThePartialFileWhileMusicAndVisualGoOn)
     // meanwhile the engine answers at once, plays and draws the live visual
     LONG_PTR drawn = GetWindowLongPtrA(engine.window, GWLP_USERDATA);
     EXPECT_TRUE(Command("PARENT,0", WAIT_BOUND_MS));
-    EXPECT_TRUE(WaitFor([&] { return GetWindowLongPtrA(engine.window, GWLP_USERDATA) > drawn + 2; }))
+    EXPECT_TRUE(WaitFor([&] { return GetWindowLongPtrA(engine.window, GWLP_USERDATA) > drawn + 2; },
+                        SLOW_FRAMES_BOUND_MS))
         << "live frames";
     EXPECT_EQ(1, GetWindowLongA(engine.window, ENGINE_EXTRA_PLAYING));
 
     HWND cancel = GetDlgItem(progress, IDCANCEL);
     ClickAt(CentreOf(cancel));
     HWND status = GetDlgItem(progress, IDC_VIDEO_STATUS);
-    EXPECT_TRUE(WaitFor([&] { return TextOf(status) == "Cancelled: the partial file was removed."; }))
+    EXPECT_TRUE(WaitFor([&] { return TextOf(status) == "Cancelled: the partial file was removed."; },
+                        SLOW_FRAMES_BOUND_MS))
         << TextOf(status);
     EXPECT_FALSE(FileExists(out));
     EXPECT_EQ("Close", TextOf(cancel));
