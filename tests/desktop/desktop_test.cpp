@@ -24,6 +24,10 @@ static const DWORD BOUND_MS = 30000;                         // waits for a cond
 // The suite's start: two program starts and the slide's redraws, which an
 // emulated bench beside other benches stretched past BOUND_MS.
 static const DWORD START_BOUND_MS = 120000;
+// The visual's new place shows once its engine has finished the frame in
+// flight and cleared the window: at a monitor's size an emulated bench
+// beside other benches takes tens of seconds a frame.
+static const DWORD PLACE_SHOWN_BOUND_MS = 300000;
 
 // The pointer rests away from the suite, so no tooltip covers what is read.
 static int MouseAway()
@@ -646,7 +650,7 @@ TEST_F(DesktopFullScreen, EveryWayInAndOutOnEitherMonitor)
         Do(s);
         if (HasFatalFailure()) return;
         std::string wrong;
-        WaitFor([&] { return (wrong = Wrong(s.expect)).empty(); });
+        WaitFor([&] { return (wrong = Wrong(s.expect)).empty(); }, PLACE_SHOWN_BOUND_MS);
         ASSERT_EQ("", wrong);
     }
 }
