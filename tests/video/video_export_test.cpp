@@ -707,18 +707,33 @@ class MenuExport : public ::testing::Test
 
     static POINT Middle(const RECT &r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
-    // The darkest ink of a row's text once the menu has painted the row (its
-    // background beside the text, and the text); the background's colour
-    // when that does not come.
+    // Whether every pixel of a column of the screen is near a colour.
+    static bool ColumnIs(int x, int top, int bottom, COLORREF colour)
+    {
+        std::vector<COLORREF> column = ScreenPixels({x, top, x + 1, bottom});
+        for (COLORREF c : column)
+            if (!NearColour(c, colour)) return false;
+        return !column.empty();
+    }
+
+    // The darkest ink of a row's text once the menu has painted the row: its
+    // background down both ends of the band, and the text, read the same
+    // twice in a row (a slow bench paints the menu over what lay beneath in
+    // steps); the background's colour when that does not come.
     static COLORREF PaintedInk(HWND menu, int index)
     {
         RECT band = TextBand(MenuRow(menu, index));
         const COLORREF background = GetSysColor(COLOR_MENU);
-        COLORREF ink = background;
+        COLORREF ink = background, last = background;
         WaitFor([&] {
-            std::vector<COLORREF> edge = ScreenPixels({band.left, band.top, band.left + 1, band.bottom});
-            return !edge.empty() && NearColour(edge[0], background) &&
-                   !NearColour(ink = DarkestInk(band), background);
+            if (!ColumnIs(band.left, band.top, band.bottom, background) ||
+                !ColumnIs(band.right - 1, band.top, band.bottom, background))
+                return false;
+            COLORREF now = DarkestInk(band);
+            bool settled = !NearColour(now, background) && now == last;
+            last = now;
+            if (settled) ink = now;
+            return settled;
         });
         return ink;
     }
