@@ -70,6 +70,9 @@ start() {
       exit 1
     }
     echo "export DISPLAY=:$d" >>"$state/env.sh"
+    # a sound device of the bench's own beside its display (on a display of
+    # the user's own, the user's sound server plays)
+    "$here/sound-server.sh" start "$state/sound" >>"$state/env.sh"
   fi
   # shellcheck disable=SC1091
   . "$state/env.sh"
@@ -90,6 +93,7 @@ stop() {
     . "$state/env.sh"
     "$WINESERVER" -k >/dev/null 2>&1 || true
   fi
+  [ ! -d "$state/sound" ] || "$here/sound-server.sh" stop "$state/sound"
   if [ -f "$state/xvfb.pid" ]; then
     kill "$(cat "$state/xvfb.pid")" 2>/dev/null || true
     rm -f "$state/xvfb.pid"
