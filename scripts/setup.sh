@@ -9,6 +9,7 @@ packages=(
   wine wine32:i386 wine64 xvfb xauth libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
   gcc-multilib imagemagick sox lame python3 xdotool
   nsis libstb-dev vorbis-tools make pkg-config patch bzip2 xz-utils
+  pulseaudio pulseaudio-utils libpulse0:i386 openmpt123 mpg123
 )
 # Some machines boot with the kernel's 32-bit execution switched off; Wine's
 # 32-bit loader then runs under qemu's user-mode emulator. The backported
@@ -70,3 +71,5 @@ install_emulator() {
 
 # libopenmpt for the engine, built once per machine into a cache
 "$here/libopenmpt.sh"
+# real-world music for the sound tests, fetched once per machine into a cache
+"$here/game-music.sh"
