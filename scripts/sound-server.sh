@@ -12,7 +12,7 @@
 set -euo pipefail
 cmd=${1:-}
 case "$cmd" in
-start | stop) ;;
+start | stop | keep) ;;
 *)
   echo "usage: sound-server.sh start|stop DIR" >&2
   exit 2
@@ -40,6 +40,9 @@ stop() {
       sleep 0.05
     done
   fi
+  pid=$(cat "$dir/keeper.pid" 2>/dev/null || true)
+  rm -f "$dir/keeper.pid"
+  [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
   pid=$(cat "$dir/recorder.pid" 2>/dev/null || true)
   rm -f "$dir/recorder.pid"
   # the recorder ends by itself at the FIFO's end; one that never saw a
@@ -85,9 +88,45 @@ start() {
     chrt -r -p 5 "${task##*/}" >/dev/null 2>&1 || true
   done
   echo "unset PULSE_SERVER"
+  # a client's sound threads at the same priority, as Windows runs the
+  # threads it marks time-critical
+  setsid "$here/sound-server.sh" keep "$dir" </dev/null >/dev/null 2>&1 &
+  echo $! >"$dir/keeper.pid"
   printf 'export XDG_RUNTIME_DIR=%q PULSE_RUNTIME_PATH=%q\n' "$dir/runtime" "$dir/runtime/pulse"
   # where the tests find what the device played
   printf 'export BENCH_SOUND=%q\n' "$dir"
+}
+
+# Wine's sound threads (winepulse's timer, which hands the daemon a period
+# of sound every 10 ms, and its connection's main loop) ask Windows for
+# time-critical priority; Wine 8 records that and leaves the Unix scheduling
+# as it is, so under load the timer slows to a period every 30 ms and the
+# device runs dry. This keeper gives the threads of that name in this
+# daemon's clients the real-time priority Windows would, as clients come.
+raise_clients() {
+  local pid task
+  for pid in $(client_env pactl list clients 2>/dev/null |
+    sed -n -E 's/.*application\.process\.id = "([0-9]+)".*/\1/p'); do
+    for task in /proc/"$pid"/task/*; do
+      case "$(cat "$task/comm" 2>/dev/null)" in
+      winepulse*) chrt -r -p 5 "${task##*/}" >/dev/null 2>&1 || true ;;
+      esac
+    done
+  done
+}
+
+keep() {
+  client_env pactl subscribe 2>/dev/null | while read -r line; do
+    case "$line" in
+    *"'new' on client"* | *"'new' on sink-input"*)
+      # the timer starts with the stream, a moment after the event
+      for _ in $(seq 20); do
+        raise_clients
+        sleep 0.05
+      done
+      ;;
+    esac
+  done
 }
 
 "$cmd"

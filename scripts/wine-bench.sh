@@ -80,6 +80,15 @@ start() {
   # that pipe waits for it
   setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1 &
   "$loader" wineboot </dev/null >/dev/null 2>&1 || true
+  # The server plays the Windows kernel's part in every wait and event. In
+  # real time it wakes a woken thread's wait at once, as a kernel does,
+  # instead of after busy programs; sound threads wait on it every period
+  # (Wine's staging builds offer the same)
+  local p
+  for p in $(pgrep -x "$(basename "$WINESERVER")"); do
+    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+      chrt -r -p 5 "$p" >/dev/null 2>&1 || true
+  done
   # No window manager runs on the virtual display: Wine's windows are left
   # unmanaged, placed, stacked and drawn (captions included) by Wine itself
   # as on Windows, and hiding one no longer waits for a manager's answer
