@@ -90,7 +90,9 @@ start() {
   echo "unset PULSE_SERVER"
   # a client's sound threads at the same priority, as Windows runs the
   # threads it marks time-critical
-  setsid "$here/sound-server.sh" keep "$dir" </dev/null >/dev/null 2>&1 &
+  # (the keeper itself in real time too: on a busy machine it would come to a
+  # new stream's threads only after the stream's first seconds)
+  setsid chrt -r 5 "$here/sound-server.sh" keep "$dir" </dev/null >/dev/null 2>&1 &
   echo $! >"$dir/keeper.pid"
   printf 'export XDG_RUNTIME_DIR=%q PULSE_RUNTIME_PATH=%q\n' "$dir/runtime" "$dir/runtime/pulse"
   # where the tests find what the device played
@@ -104,24 +106,27 @@ start() {
 # device runs dry. This keeper gives the threads of that name in this
 # daemon's clients the real-time priority Windows would, as clients come.
 raise_clients() {
-  local pid task
+  local pid task name timers=1
   for pid in $(client_env pactl list clients 2>/dev/null |
     sed -n -E 's/.*application\.process\.id = "([0-9]+)".*/\1/p'); do
     for task in /proc/"$pid"/task/*; do
-      case "$(cat "$task/comm" 2>/dev/null)" in
+      read -r name <"$task/comm" 2>/dev/null || continue
+      case "$name" in
+      winepulse_timer*) timers=0 ;&
       winepulse*) chrt -r -p 5 "${task##*/}" >/dev/null 2>&1 || true ;;
       esac
     done
   done
+  return $timers
 }
 
 keep() {
   client_env pactl subscribe 2>/dev/null | while read -r line; do
     case "$line" in
-    *"'new' on client"* | *"'new' on sink-input"*)
+    *"'new' on sink-input"*)
       # the timer starts with the stream, a moment after the event
-      for _ in $(seq 20); do
-        raise_clients
+      for _ in $(seq 40); do
+        raise_clients && break
         sleep 0.05
       done
       ;;

@@ -9,23 +9,29 @@ uint64_t Now()
     return (uint64_t)t.QuadPart;
 }
 
-// The frame of the piece being heard; the caller holds the lock.
+// Frames at rate in a span of performance-counter ticks: whole seconds and
+// the rest apart, so that the product cannot overflow.
+uint64_t TicksToFrames(uint64_t ticks, uint32_t rate)
+{
+    uint64_t seconds = ticks / Engine.clockFrequency, rest = ticks % Engine.clockFrequency;
+    return seconds * rate + rest * rate / Engine.clockFrequency;
+}
+
+// The frame of the piece being heard; the caller holds the lock. With a
+// device: its last reading, carried on by the clock since (the device plays
+// in real time).
 uint64_t HeardFrame()
 {
     if (!Engine.player.playing) return 0;
+    uint64_t frame = 0;
     if (Engine.device.handle) {
-        MMTIME time = {};
-        time.wType = TIME_SAMPLES;
-        if (waveOutGetPosition(Engine.device.handle, &time, sizeof time) != MMSYSERR_NOERROR) return 0;
-        if (time.wType == TIME_SAMPLES) return time.u.sample;
-        if (time.wType == TIME_BYTES) return time.u.cb / (2u * Engine.player.channels);
-        return 0;
+        if (!Engine.player.deviceRead) return 0;
+        frame = Engine.player.devicePosition +
+                TicksToFrames(Now() - Engine.player.deviceRead, Engine.player.rate);
+    } else {
+        if (!Engine.player.clockStart) return 0;
+        frame = TicksToFrames(Now() - Engine.player.clockStart, Engine.player.rate);
     }
-    if (!Engine.player.clockStart) return 0;
-    uint64_t ticks = Now() - Engine.player.clockStart;
-    // whole seconds and the rest apart, so that the product cannot overflow
-    uint64_t seconds = ticks / Engine.clockFrequency, rest = ticks % Engine.clockFrequency;
-    uint64_t frame = seconds * Engine.player.rate + rest * Engine.player.rate / Engine.clockFrequency;
     // nothing is heard that has not been decoded yet
     return frame < Engine.ring.written ? frame : Engine.ring.written;
 }

@@ -29,7 +29,8 @@ static void CloseDevice()
     if (!d->handle) return;
     HWAVEOUT handle = d->handle;
     EnterCriticalSection(&Engine.lock);
-    d->handle = 0; // the render thread reads the position no more
+    d->handle = 0; // the heard position is the clock's from now on
+    SetDiagnostic(ENGINE_EXTRA_DEVICE, 0);
     LeaveCriticalSection(&Engine.lock);
     waveOutReset(handle);
     for (int i = 0; i < WAVE_BUFFERS; ++i)
@@ -69,7 +70,11 @@ static void OpenDevice()
     }
     EnterCriticalSection(&Engine.lock);
     d->handle = handle;
+    Engine.player.deviceRead = 0;
+    Engine.player.devicePosition = 0;
+    SetDiagnostic(ENGINE_EXTRA_DEVICE, 1);
     LeaveCriticalSection(&Engine.lock);
+    Engine.deviceMoved = Now();
 }
 
 // Stops what plays, if anything, and shows silence.
@@ -102,24 +107,61 @@ static int IsFile(const char *path)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// Fills every buffer the device has handed back, in the order they play;
-// 0 once all of the piece has been queued and heard.
+// Fills every buffer the device has handed back, in the order they play.
+// 1 while there is more to hear, 0 once all of the piece has been queued and
+// heard, -1 when the device took no more (it has gone).
 static int FeedDevice()
 {
     WaveDevice *d = &Engine.device;
     while (!Engine.player.endOfStream && (d->headers[d->next].dwFlags & WHDR_DONE)) {
         WAVEHDR *h = &d->headers[d->next];
         uint32_t got = DecodeStep((int16_t *)h->lpData, WAVE_BUFFER_FRAMES);
-        if (got == 0 || (h->dwBufferLength = got * 2u * Engine.stream.channels,
-                         waveOutWrite(d->handle, h, sizeof(WAVEHDR)) != MMSYSERR_NOERROR)) {
+        if (got == 0) {
             Engine.player.endOfStream = 1;
             break;
         }
+        h->dwBufferLength = got * 2u * Engine.stream.channels;
+        if (waveOutWrite(d->handle, h, sizeof(WAVEHDR)) != MMSYSERR_NOERROR) return -1;
         d->next = (d->next + 1) % WAVE_BUFFERS;
     }
     for (int i = 0; i < WAVE_BUFFERS; ++i)
         if (!(d->headers[i].dwFlags & WHDR_DONE)) return 1;
     return !Engine.player.endOfStream;
+}
+
+// Reads the device's position and publishes it with the moment of reading;
+// 0 when the device has stood still too long with sound queued (it has gone).
+static int ReadDevicePosition()
+{
+    MMTIME time = {};
+    time.wType = TIME_SAMPLES;
+    uint64_t now = Now(), frame = 0;
+    int read = waveOutGetPosition(Engine.device.handle, &time, sizeof time) == MMSYSERR_NOERROR;
+    if (read && time.wType == TIME_SAMPLES) frame = time.u.sample;
+    if (read && time.wType == TIME_BYTES) frame = time.u.cb / (2u * Engine.stream.channels);
+    EnterCriticalSection(&Engine.lock);
+    uint64_t before = Engine.player.devicePosition;
+    int moved = frame > before || !Engine.player.deviceRead;
+    if (moved) {
+        Engine.player.devicePosition = frame;
+        Engine.player.deviceRead = now;
+    }
+    LeaveCriticalSection(&Engine.lock);
+    if (moved && frame > before) Engine.deviceMoved = now;
+    return now - Engine.deviceMoved < (uint64_t)DEVICE_STALL_MS * Engine.clockFrequency / 1000;
+}
+
+// The device has gone: the piece goes on by the clock from what was heard,
+// with what was decoded for the device kept.
+static void ContinueByClock()
+{
+    EnterCriticalSection(&Engine.lock);
+    uint64_t heard = HeardFrame();
+    LeaveCriticalSection(&Engine.lock);
+    CloseDevice();
+    EnterCriticalSection(&Engine.lock);
+    Engine.player.clockStart = Now() - heard * Engine.clockFrequency / Engine.player.rate;
+    LeaveCriticalSection(&Engine.lock);
 }
 
 // Decodes up to the read-ahead without a device; returns the milliseconds
@@ -179,6 +221,12 @@ static void StartPiece(const char *path, LONG generation)
     LeaveCriticalSection(&Engine.lock);
     CountDiagnostic(ENGINE_EXTRA_STARTED);
     OpenDevice();
+    if (Engine.device.handle) {
+        // the device starts with its whole queue filled, not with one
+        // buffer that it may play out before the next is decoded
+        waveOutPause(Engine.device.handle);
+        if (FeedDevice() < 0 || waveOutRestart(Engine.device.handle) != MMSYSERR_NOERROR) ContinueByClock();
+    }
     SetEvent(Engine.renderWake);
 }
 
@@ -186,7 +234,12 @@ static void StartPiece(const char *path, LONG generation)
 static DWORD KeepPlaying()
 {
     if (Engine.device.handle) {
-        if (FeedDevice()) return READ_AHEAD_MS / 2; // woken earlier by returned buffers
+        int more = ReadDevicePosition() ? FeedDevice() : -1;
+        if (more > 0) return DEVICE_POLL_MS; // woken earlier by returned buffers
+        if (more < 0) {
+            ContinueByClock();
+            return 0;
+        }
         EndPiece();
         return INFINITE;
     }
@@ -198,6 +251,9 @@ static DWORD KeepPlaying()
 
 DWORD WINAPI PlayerThread(void *)
 {
+    // the device runs dry when its feeder waits behind drawing or busy
+    // programs; on Windows a higher priority sees to that
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
     LONG carried = 0;
     char path[ENGINE_PATH_SIZE];
     for (;;) {
@@ -215,7 +271,7 @@ DWORD WINAPI PlayerThread(void *)
             continue;
         }
         if (Engine.stream.format != MUSIC_NONE) wait = KeepPlaying();
-        WaitForSingleObject(Engine.playerWake, wait);
+        if (wait) WaitForSingleObject(Engine.playerWake, wait);
     }
     StopPiece();
     return 0;
