@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Records what the bench's sound device played: reads the pipe sink's FIFO
-from before the sink starts until the sound server ends.
+from before the sink starts until it is ended (sound-server.sh stop).
 
     sound-recorder.py FIFO HEARD TIMELINE
 
@@ -18,14 +18,15 @@ import time
 
 fifo, heard_path, timeline_path = sys.argv[1:4]
 out = os.open(heard_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+# opened for writing too, so that the open does not wait for the sound
+# server: the timeline file tells sound-server.sh that the recorder reads,
+# and the sink's first write is read at once (a sink that finds no reader
+# drops what does not fit the pipe, and its timeline would start late)
+source = os.open(fifo, os.O_RDWR)
 timeline = open(timeline_path, "w", buffering=1)
-# blocks until the sound server opens the sink's end of the FIFO
-source = os.open(fifo, os.O_RDONLY)
 total = 0
 while True:
     chunk = os.read(source, 1 << 16)
-    if not chunk:
-        break
     raw = time.clock_gettime_ns(time.CLOCK_MONOTONIC_RAW)
     mono = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
     if chunk.count(0) == len(chunk):

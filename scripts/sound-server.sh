@@ -6,7 +6,9 @@
 #   sound-server.sh start DIR   starts them (DIR/heard.raw, DIR/timeline) and
 #                               prints the environment lines that point the
 #                               bench's programs at this daemon alone
-#   sound-server.sh stop DIR    ends the daemon; the recorder ends with it
+#                               (SOUND_SINK=none: a daemon without the sink,
+#                               whose device will not open, for the tests)
+#   sound-server.sh stop DIR    ends the daemon and the recorder
 # Every daemon keeps its socket, runtime and state folders in DIR, so two
 # benches never share one.
 set -euo pipefail
@@ -45,8 +47,6 @@ stop() {
   [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
   pid=$(cat "$dir/recorder.pid" 2>/dev/null || true)
   rm -f "$dir/recorder.pid"
-  # the recorder ends by itself at the FIFO's end; one that never saw a
-  # daemon still waits in its open
   [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
 }
 
@@ -56,17 +56,24 @@ start() {
   mkdir -p "$dir/runtime" "$dir/state"
   chmod 700 "$dir/runtime"
   mkfifo "$dir/sink.fifo"
-  # the recorder waits on the FIFO before the sink exists, so that it reads
-  # the sink's first sample
-  setsid python3 "$here/sound-recorder.py" "$dir/sink.fifo" "$dir/heard.raw" "$dir/timeline" \
+  # the recorder reads the FIFO before the sink exists, so that it has the
+  # sink's first sample; in real time, as a sound card's own clock,
+  # for a reader that falls behind by a pipe's worth loses sound
+  setsid chrt -r 5 python3 "$here/sound-recorder.py" "$dir/sink.fifo" "$dir/heard.raw" "$dir/timeline" \
     </dev/null >/dev/null 2>"$dir/recorder.log" &
   echo $! >"$dir/recorder.pid"
+  for _ in $(seq 100); do
+    [ -e "$dir/timeline" ] && break
+    sleep 0.05
+  done
+  local sink="module-pipe-sink file='$dir/sink.fifo' sink_name=bench format=s16le rate=$rate channels=$channels use_system_clock_for_timing=yes"
+  [ "${SOUND_SINK:-}" != none ] || sink=""
   # -n: no default configuration, only these modules; real-time scheduling
   # and a raised priority, as a desktop's sound server runs
   XDG_RUNTIME_DIR=$dir/runtime PULSE_STATE_PATH=$dir/state PULSE_RUNTIME_PATH=$dir/runtime/pulse \
     setsid pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
     --realtime=yes --high-priority=yes --resample-method=soxr-vhq --log-target=stderr \
-    -L "module-pipe-sink file='$dir/sink.fifo' sink_name=bench format=s16le rate=$rate channels=$channels use_system_clock_for_timing=yes" \
+    ${sink:+-L "$sink"} \
     -L "module-native-protocol-unix auth-anonymous=1" \
     </dev/null >/dev/null 2>"$dir/daemon.log" &
   echo $! >"$dir/daemon.pid"
@@ -103,8 +110,10 @@ start() {
 # of sound every 10 ms, and its connection's main loop) ask Windows for
 # time-critical priority; Wine 8 records that and leaves the Unix scheduling
 # as it is, so under load the timer slows to a period every 30 ms and the
-# device runs dry. This keeper gives the threads of that name in this
-# daemon's clients the real-time priority Windows would, as clients come.
+# device runs dry. This keeper gives the threads of those names in this
+# daemon's clients the real-time priority Windows would, as clients come,
+# and so the threads a program names for sound ("... sound": the engine's
+# player, which feeds the device).
 raise_clients() {
   local pid task name timers=1
   for pid in $(client_env pactl list clients 2>/dev/null |
@@ -113,7 +122,7 @@ raise_clients() {
       read -r name <"$task/comm" 2>/dev/null || continue
       case "$name" in
       winepulse_timer*) timers=0 ;&
-      winepulse*) chrt -r -p 5 "${task##*/}" >/dev/null 2>&1 || true ;;
+      winepulse* | *" sound") chrt -r -p 5 "${task##*/}" >/dev/null 2>&1 || true ;;
       esac
     done
   done

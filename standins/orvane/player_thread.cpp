@@ -249,11 +249,25 @@ static DWORD KeepPlaying()
     return INFINITE;
 }
 
+// Names this thread where the system names threads (Windows 10 and later,
+// found at run time: the programs run from Windows Vista on). Wine passes the
+// name on to the Unix thread, where the bench's sound server gives a thread
+// named for sound the priority that Wine 8 records without applying.
+typedef HRESULT(WINAPI *SetThreadDescriptionFn)(HANDLE, PCWSTR);
+static void NameThisThread(const wchar_t *name)
+{
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    SetThreadDescriptionFn describe =
+        kernel ? (SetThreadDescriptionFn)(void *)GetProcAddress(kernel, "SetThreadDescription") : 0;
+    if (describe) describe(GetCurrentThread(), name);
+}
+
 DWORD WINAPI PlayerThread(void *)
 {
     // the device runs dry when its feeder waits behind drawing or busy
     // programs; on Windows a higher priority sees to that
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
+    NameThisThread(L"Orvane sound");
     LONG carried = 0;
     char path[ENGINE_PATH_SIZE];
     for (;;) {
