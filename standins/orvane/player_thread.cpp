@@ -23,11 +23,21 @@ static uint32_t DecodeStep(int16_t *out, uint32_t frames)
     return got;
 }
 
-static void CloseDevice()
+// Turns the device down before a stop: a cut at full level is heard as a
+// click.
+static void FadeDevice(HWAVEOUT handle)
+{
+    const DWORD half = 0x8000;
+    waveOutSetVolume(handle, half | (half << 16));
+    Sleep(STOP_FADE_MS);
+}
+
+static void CloseDevice(int fade)
 {
     WaveDevice *d = &Engine.device;
     if (!d->handle) return;
     HWAVEOUT handle = d->handle;
+    if (fade) FadeDevice(handle);
     EnterCriticalSection(&Engine.lock);
     d->handle = 0; // the heard position is the clock's from now on
     SetDiagnostic(ENGINE_EXTRA_DEVICE, 0);
@@ -63,7 +73,7 @@ static void OpenDevice()
         d->headers[i].dwBufferLength = sizeof d->buffers[i];
         if (waveOutPrepareHeader(handle, &d->headers[i], sizeof(WAVEHDR)) != MMSYSERR_NOERROR) {
             d->handle = handle;
-            CloseDevice();
+            CloseDevice(0);
             return;
         }
         d->headers[i].dwFlags |= WHDR_DONE; // free to fill
@@ -80,7 +90,7 @@ static void OpenDevice()
 // Stops what plays, if anything, and shows silence.
 static void StopPiece()
 {
-    CloseDevice();
+    CloseDevice(!Engine.player.endOfStream);
     CloseMusicStream(&Engine.stream);
     EnterCriticalSection(&Engine.lock);
     int was = Engine.player.playing;
@@ -158,7 +168,7 @@ static void ContinueByClock()
     EnterCriticalSection(&Engine.lock);
     uint64_t heard = HeardFrame();
     LeaveCriticalSection(&Engine.lock);
-    CloseDevice();
+    CloseDevice(0);
     EnterCriticalSection(&Engine.lock);
     Engine.player.clockStart = Now() - heard * Engine.clockFrequency / Engine.player.rate;
     LeaveCriticalSection(&Engine.lock);
