@@ -10,6 +10,7 @@
 #include <vector>
 #include "controller/controller_state.h"
 #include "top_window.h"
+#include "unix_command.h"
 
 static const char MAIN_CLASS[] = "TESSAROMAIN";
 static const char ENGINE_CLASS[] = "ORVANEHOST";
@@ -28,53 +29,9 @@ template <class Done> static bool WaitFor(Done done, DWORD boundMs = BOUND_MS)
     }
 }
 
-static std::string UnixPath(const std::string &windowsPath)
-{
-    std::string p = windowsPath.rfind("Z:", 0) == 0 ? windowsPath.substr(2) : windowsPath;
-    for (char &c : p)
-        if (c == '\\') c = '/';
-    return p;
-}
-
-// Runs a shell command line on the Unix side and waits for it; its exit
-// code, or -1. Wine starts Unix programs without a handle to wait on, so the
-// command leaves its code in a file.
-static int RunUnix(const std::string &command)
-{
-    static int serial = 0;
-    char name[64];
-    snprintf(name, sizeof name, "\\desktop-%lu-%d.done", GetCurrentProcessId(), ++serial);
-    std::string marker = std::string(TEST_WORK_DIR) + name;
-    for (char &c : marker)
-        if (c == '/') c = '\\';
-    DeleteFileA(marker.c_str());
-    std::string line = "/bin/sh -c \"" + command + "; echo $? >" + UnixPath(marker) + "\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION p = {};
-    if (!CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &p)) return -1;
-    if (p.hProcess) CloseHandle(p.hProcess);
-    if (p.hThread) CloseHandle(p.hThread);
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < BOUND_MS) {
-        FILE *f = fopen(marker.c_str(), "r");
-        int code = -1;
-        if (f) {
-            int read = fscanf(f, "%d", &code);
-            fclose(f);
-            if (read == 1) {
-                DeleteFileA(marker.c_str());
-                return code;
-            }
-        }
-        Sleep(10);
-    }
-    return -1;
-}
-
 static int Xdo(const std::string &arguments)
 {
-    return RunUnix("xdotool " + arguments);
+    return RunUnix("xdotool " + arguments, BOUND_MS);
 }
 
 // A click of its own: a second click within the double-click time would

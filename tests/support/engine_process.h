@@ -20,8 +20,10 @@ inline int EngineAlive(const EngineProcess &e)
 // Starts the engine with plugin as its command line and waits, up to boundMs
 // for each step, for its window and for its render thread to have taken up
 // that plug-in: the thread makes its OpenGL context and loads the plug-in on
-// its own time, and memory read before that would count it. 0 on failure.
-inline int StartEngineProcess(EngineProcess &e, const std::string &plugin, DWORD boundMs)
+// its own time, and memory read before that would count it. environment,
+// when given, is the engine's environment block. 0 on failure.
+inline int StartEngineProcess(EngineProcess &e, const std::string &plugin, DWORD boundMs,
+                              const char *environment = 0)
 {
     e = EngineProcess();
     std::string program = StagePath("Orvane.exe");
@@ -30,8 +32,8 @@ inline int StartEngineProcess(EngineProcess &e, const std::string &plugin, DWORD
     buffer.push_back(0);
     STARTUPINFOA si = {};
     si.cb = sizeof si;
-    if (!CreateProcessA(program.c_str(), buffer.data(), 0, 0, FALSE, 0, 0, StagePath("").c_str(), &si,
-                        &e.process))
+    if (!CreateProcessA(program.c_str(), buffer.data(), 0, 0, FALSE, 0, (void *)environment,
+                        StagePath("").c_str(), &si, &e.process))
         return 0;
     for (DWORD start = GetTickCount(); GetTickCount() - start < boundMs && EngineAlive(e); Sleep(10)) {
         HWND w = FindWindowA(ENGINE_WINDOW_NAME, ENGINE_WINDOW_NAME);

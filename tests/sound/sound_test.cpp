@@ -1,0 +1,313 @@
+// What a person hears: the real Orvane.exe plays through the bench's sound
+// device (a PulseAudio daemon of the bench's own, scripts/sound-server.sh),
+// and what the device played is compared with what Debian's reference
+// decoders make of the same pieces. The device failing (none, one that will
+// not open, one whose server ends while it plays) leaves the engine playing
+// by its clock. Pieces and references: make_sound_fixtures.py.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string>
+#include <vector>
+#include "bench_emulated.h"
+#include "engine_process.h"
+#include "heard_sound.h"
+#include "stage.h"
+#include "unix_command.h"
+
+static const DWORD BOUND_MS = 30000; // waits for what must come
+static const DWORD PLAY_MS = 3000;   // the stretch each piece is heard for
+static const DWORD DRIFT_MS = 21000; // the piece that also shows the speed
+static const double MIN_CORRELATION = 0.999;
+static const uint32_t STOP_FRAMES = DEVICE_RATE / 20;   // STOP silences within 50 ms
+static const uint32_t CLICK_FRAMES = DEVICE_RATE / 500; // the last 2 ms before silence
+// the stretch before them: a fade leaves the sound at most about half as
+// loud as there at its end (the device's volume steps by its periods)
+static const uint32_t FADE_FRAMES = DEVICE_RATE * 3 / 100;
+
+static std::string WorkPath(const std::string &name)
+{
+    std::string p = std::string(TEST_WORK_DIR) + "\\sound\\" + name;
+    for (char &c : p)
+        if (c == '/') c = '\\';
+    return p;
+}
+
+template <class Done> static bool WaitFor(Done done, DWORD boundMs = BOUND_MS)
+{
+    for (DWORD start = GetTickCount(); !done(); Sleep(5))
+        if (GetTickCount() - start > boundMs) return false;
+    return true;
+}
+
+static bool Send(const EngineProcess &e, const std::string &text)
+{
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(e.window, WM_SETTEXT, 0, (LPARAM)text.c_str(), SMTO_NORMAL, BOUND_MS,
+                               &result) != 0;
+}
+
+static LONG Diagnostic(const EngineProcess &e, int offset)
+{
+    return GetWindowLongA(e.window, offset);
+}
+
+// Plays a file and waits until it has begun to play.
+static bool Play(const EngineProcess &e, const std::string &path)
+{
+    LONG started = Diagnostic(e, ENGINE_EXTRA_STARTED);
+    return Send(e, "PLAY," + path) && WaitFor([&] { return Diagnostic(e, ENGINE_EXTRA_STARTED) > started; });
+}
+
+static void EndEngine(EngineProcess &e)
+{
+    if (!e.process.hProcess) return;
+    Send(e, "DESTROY");
+    if (WaitForSingleObject(e.process.hProcess, BOUND_MS) != WAIT_OBJECT_0)
+        TerminateProcess(e.process.hProcess, 1);
+    CloseHandle(e.process.hProcess);
+    CloseHandle(e.process.hThread);
+    e = EngineProcess();
+}
+
+static std::string PluginPath()
+{
+    return StagePath("VumoPlugin\\Vortiq.dll");
+}
+
+// What the device played of one piece: from the device frame `from` until
+// half a second after the frame played when "STOP" was sent.
+struct HeardPiece {
+    std::vector<int16_t> heard;
+    uint64_t from;
+    int64_t stopFrame; // the device frame playing when "STOP" went out, from `from`
+};
+
+static bool PlayAndHear(const EngineProcess &e, const std::string &folder, const std::string &path, DWORD ms,
+                        HeardPiece &p)
+{
+    p.from = HeardFrames(folder);
+    if (!Play(e, path)) return false;
+    Sleep(ms);
+    int64_t stopAt = CounterNow();
+    if (!Send(e, "STOP")) return false;
+    DeviceTimeline t = {};
+    if (!ReadDeviceTimeline(folder, t)) return false;
+    p.stopFrame = DeviceFrameAt(t, stopAt) - (int64_t)p.from;
+    uint64_t until = p.from + p.stopFrame + DEVICE_RATE / 2;
+    if (!WaitHeard(folder, until)) return false;
+    p.heard = ReadHeard(folder, p.from, until - p.from);
+    return true;
+}
+
+static int Peak(const std::vector<int16_t> &s, size_t first, size_t frames)
+{
+    int peak = 0;
+    for (size_t i = first * DEVICE_CHANNELS; i < (first + frames) * DEVICE_CHANNELS && i < s.size(); ++i)
+        peak = abs(s[i]) > peak ? abs(s[i]) : peak;
+    return peak;
+}
+
+class SoundDevice : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        if (BenchEmulated()) GTEST_SKIP() << "an emulated bench cannot feed a real-time device without gaps";
+        folder = HeardFolder();
+        ASSERT_FALSE(folder.empty()) << "the bench has no sound device (BENCH_SOUND)";
+        ASSERT_TRUE(StartEngineProcess(engine, PluginPath(), BOUND_MS)) << "the engine did not start";
+    }
+    void TearDown() override { EndEngine(engine); }
+    std::string folder;
+    EngineProcess engine = {};
+};
+
+// Each piece, from its first sample on, is what the format's reference
+// decoder makes of it: aligned, the two correlate over the whole heard
+// stretch, no frame of the piece's beginning is missing, and "STOP"
+// silences the device within 50 ms, fading rather than cutting.
+// One piece plays 21 s: aligned at its start, it is still aligned at 20 s.
+TEST_F(SoundDevice, PiecesSoundAsTheirReferenceDecodersHaveThem)
+{
+    struct Case {
+        const char *file;
+        long slack; // frames the first sample may lie off (resampled pieces)
+        DWORD ms;
+    };
+    const Case cases[] = {
+        {"piece.it", 0, PLAY_MS},       {"piece.s3m", 0, PLAY_MS},     {"piece.mod", 0, PLAY_MS},
+        {"melody.xm", 0, PLAY_MS},      {"piece.ogg", 0, DRIFT_MS},    {"piece.mp3", 0, PLAY_MS},
+        {"mono-22050.wav", 2, PLAY_MS}, {"eight-bit.wav", 0, PLAY_MS}, {"rate-48000.wav", 2, PLAY_MS}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<int16_t> reference = ReadRawSound(WorkPath(std::string(c.file) + ".ref.raw"));
+        ASSERT_FALSE(reference.empty());
+        HeardPiece p;
+        ASSERT_TRUE(PlayAndHear(engine, folder, WorkPath(c.file), c.ms, p));
+        size_t heardFirst = FirstSound(p.heard), refFirst = FirstSound(reference);
+        ASSERT_LT(heardFirst, p.heard.size() / DEVICE_CHANNELS) << "nothing was heard";
+        // aligned over its first half second: the piece begins where the
+        // device's sound begins
+        double atStart = 0;
+        long shift = BestShift(p.heard, heardFirst, reference, refFirst, DEVICE_RATE / 2, 2400, &atStart);
+        // (a decoder's or resampler's lead-in may sound before it)
+        EXPECT_GE(shift, -c.slack) << "the heard sound begins " << -shift << " frames into the piece";
+        size_t aligned = heardFirst + shift;
+        // the whole heard stretch up to the stop
+        size_t frames = p.stopFrame > (int64_t)aligned ? (size_t)(p.stopFrame - (int64_t)aligned) : 0;
+        if (frames > reference.size() / DEVICE_CHANNELS - refFirst)
+            frames = reference.size() / DEVICE_CHANNELS - refFirst;
+        ASSERT_GT(frames, (size_t)DEVICE_RATE) << "less than a second was heard";
+        double whole =
+            Correlation(&p.heard[aligned * DEVICE_CHANNELS], &reference[refFirst * DEVICE_CHANNELS], frames);
+        EXPECT_GE(whole, MIN_CORRELATION) << "over " << frames << " frames";
+        if (c.ms >= DRIFT_MS) {
+            // a second at 20 s lies where it should, to the frame
+            double later = 0;
+            size_t at = 20 * DEVICE_RATE;
+            long drift =
+                BestShift(p.heard, aligned + at, reference, refFirst + at, DEVICE_RATE / 2, 200, &later);
+            EXPECT_EQ(drift, 0) << "frames gained or lost over 20 s";
+            EXPECT_GE(later, MIN_CORRELATION);
+        }
+        // "STOP": silence within 50 ms, and the sound fades into it
+        size_t last = LastSound(p.heard);
+        EXPECT_LE((int64_t)last - p.stopFrame, (int64_t)STOP_FRAMES)
+            << "sound went on " << ((int64_t)last - p.stopFrame) * 1000 / (int64_t)DEVICE_RATE
+            << " ms after STOP";
+        int end = Peak(p.heard, last - CLICK_FRAMES, CLICK_FRAMES);
+        int before = Peak(p.heard, last - FADE_FRAMES - CLICK_FRAMES, FADE_FRAMES);
+        EXPECT_LE(end, before * 6 / 10 + 256)
+            << "the sound was cut at " << end << " (before it: " << before << ")";
+    }
+}
+
+// Every frame of a counting piece reaches the device once, in order, with
+// nothing between (no gap, no slip); the dropout benchmark does the same at
+// length and under load (bench/engine_bench.cpp --sound).
+TEST_F(SoundDevice, NoGapsInAShortPlay)
+{
+    HeardPiece p;
+    ASSERT_TRUE(PlayAndHear(engine, folder, WorkPath("counter.wav"), 8000, p));
+    size_t first = FirstSound(p.heard), last = LastSound(p.heard);
+    ASSERT_LT(first, last);
+    std::vector<std::string> faults;
+    uint32_t expected = 0;
+    for (size_t f = first; f < last && faults.size() < 10; ++f) {
+        uint32_t value = (uint16_t)p.heard[f * 2] | ((uint32_t)(uint16_t)(p.heard[f * 2 + 1] - 1) << 16);
+        if (f > first && value != expected)
+            faults.push_back(std::to_string((f - first) * 1000 / DEVICE_RATE) +
+                             " ms: " + std::to_string((long long)value - (long long)expected) + " frames");
+        expected = value + 1;
+    }
+    EXPECT_GT(last - first, (size_t)DEVICE_RATE * 7) << "frames heard: " << last - first;
+    std::string list;
+    for (const std::string &f : faults)
+        list += "\n  " + f;
+    EXPECT_TRUE(faults.empty()) << "gaps or slips (at, by):" << list;
+}
+
+// Device failures, each on a sound server of the test's own (started and
+// ended through scripts/sound-server.sh), or none: the engine plays by its
+// clock, the visual keeps moving, every command is answered, and a device
+// that comes back is used for the next piece.
+class FailingDevice : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        server = UnixPath(WorkPath("failing-device"));
+        RunUnix("mkdir -p '" + server + "'");
+    }
+    void TearDown() override
+    {
+        EndEngine(engine);
+        RunUnix(Script() + " stop '" + server + "' >/dev/null 2>&1");
+    }
+    static std::string Script() { return std::string(TEST_SCRIPTS_DIR) + "/sound-server.sh"; }
+    int StartServer(const char *sink = "")
+    {
+        return RunUnix(std::string("SOUND_SINK=") + sink + " " + Script() + " start '" + server +
+                       "' >/dev/null");
+    }
+    // The engine with this test's server for its sound, whether it runs or not.
+    void StartEngine()
+    {
+        std::string runtime = server + "/runtime";
+        std::vector<char> block;
+        for (const char *v = GetEnvironmentStringsA(); *v; v += strlen(v) + 1) {
+            std::string entry = v;
+            if (entry.rfind("XDG_RUNTIME_DIR=", 0) == 0 || entry.rfind("PULSE_RUNTIME_PATH=", 0) == 0)
+                continue;
+            block.insert(block.end(), entry.begin(), entry.end() + 1);
+        }
+        for (std::string entry : {"XDG_RUNTIME_DIR=" + runtime, "PULSE_RUNTIME_PATH=" + runtime + "/pulse"})
+            block.insert(block.end(), entry.begin(), entry.end() + 1);
+        block.push_back(0);
+        ASSERT_TRUE(StartEngineProcess(engine, PluginPath(), BOUND_MS, block.data()))
+            << "the engine did not start";
+        SetWindowPos(engine.window, HWND_TOP, 0, 0, 160, 120, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    }
+    // The piece plays, by the device or the clock as `device` says, and the
+    // visual moves: frames follow one another with the piece's level.
+    void ExpectPlayingAndMoving(LONG device)
+    {
+        EXPECT_TRUE(WaitFor([&] { return Diagnostic(engine, ENGINE_EXTRA_DEVICE) == device; }))
+            << "ENGINE_EXTRA_DEVICE: " << Diagnostic(engine, ENGINE_EXTRA_DEVICE);
+        EXPECT_EQ(Diagnostic(engine, ENGINE_EXTRA_PLAYING), 1);
+        LONG_PTR frames = GetWindowLongPtrA(engine.window, GWLP_USERDATA);
+        EXPECT_TRUE(WaitFor([&] { return GetWindowLongPtrA(engine.window, GWLP_USERDATA) >= frames + 5; }))
+            << "the visual stood still";
+        EXPECT_TRUE(WaitFor([&] { return Diagnostic(engine, ENGINE_EXTRA_LEVEL) > 1000; }))
+            << "level: " << Diagnostic(engine, ENGINE_EXTRA_LEVEL);
+    }
+    std::string server; // the test's sound server's folder (Unix path)
+    EngineProcess engine = {};
+};
+
+TEST_F(FailingDevice, NoDeviceLeavesTheClockPlaying)
+{
+    StartEngine(); // no server runs in the folder
+    ASSERT_TRUE(Play(engine, WorkPath("piece.it")));
+    ExpectPlayingAndMoving(0);
+    EXPECT_TRUE(Send(engine, "STOP"));
+    EXPECT_TRUE(WaitFor([&] { return Diagnostic(engine, ENGINE_EXTRA_PLAYING) == 0; }));
+}
+
+TEST_F(FailingDevice, ADeviceThatWillNotOpenLeavesTheClockPlaying)
+{
+    ASSERT_EQ(StartServer("none"), 0);
+    StartEngine();
+    ASSERT_TRUE(Play(engine, WorkPath("rate-48000.wav")));
+    ExpectPlayingAndMoving(0);
+    EXPECT_TRUE(Send(engine, "STOP"));
+    EXPECT_TRUE(WaitFor([&] { return Diagnostic(engine, ENGINE_EXTRA_PLAYING) == 0; }));
+}
+
+TEST_F(FailingDevice, ADeviceThatVanishesHandsOverToTheClockAndIsUsedWhenBack)
+{
+    ASSERT_EQ(StartServer(), 0);
+    StartEngine();
+    std::string heard = WindowsPath(server);
+    ASSERT_TRUE(Play(engine, WorkPath("piece.ogg")));
+    ExpectPlayingAndMoving(1);
+    uint64_t before = HeardFrames(heard);
+    ASSERT_TRUE(WaitHeard(heard, before + DEVICE_RATE));
+    EXPECT_LT(FirstSound(ReadHeard(heard, before, DEVICE_RATE)), (size_t)DEVICE_RATE)
+        << "the device heard nothing";
+    // the server ends while the piece plays
+    ASSERT_EQ(RunUnix(Script() + " stop '" + server + "'"), 0);
+    ExpectPlayingAndMoving(0);
+    EXPECT_TRUE(Send(engine, "STOP"));
+    EXPECT_TRUE(WaitFor([&] { return Diagnostic(engine, ENGINE_EXTRA_PLAYING) == 0; }));
+    // it comes back: the next piece plays through it
+    ASSERT_EQ(StartServer(), 0);
+    before = HeardFrames(heard);
+    ASSERT_TRUE(Play(engine, WorkPath("piece.mod")));
+    ExpectPlayingAndMoving(1);
+    ASSERT_TRUE(WaitHeard(heard, before + DEVICE_RATE));
+    EXPECT_LT(FirstSound(ReadHeard(heard, before, DEVICE_RATE)), (size_t)DEVICE_RATE)
+        << "the device heard nothing";
+}
