@@ -54,7 +54,9 @@ const DWORD THREAD_END_WAIT_MS = 20000;
 // Decoded sound kept in memory: a ring of the most recent frames, enough for
 // the read-ahead and the spectrum's window behind the heard position.
 const uint32_t RING_FRAMES = 1u << 16;
-// Decoding runs this far ahead of what is heard (without a sound device).
+// Decoding runs this far ahead of what is heard, or with a sound device of
+// what it has been given: the render thread reads what will be heard when
+// its frame appears, up to a slow frame's time ahead.
 const uint32_t READ_AHEAD_MS = 500;
 // With a sound device: the queue of buffers handed to it, refilled by the
 // player thread one by one as the device hands them back. The system's mixer
@@ -145,11 +147,13 @@ struct EngineState {
     float spectrum[SPECTRUM_BANDS];              // the spectrum of the frame being drawn
     uint16_t level1, level2;                     // its two levels
     LONG_PTR framesRendered;                     // frames the plug-in drew, published as a diagnostic
+    uint64_t drawTicks;                          // how long the last frame took until it was shown
     int16_t heardWindow[SPECTRUM_POINTS * MUSIC_MAX_CHANNELS]; // the frames the spectrum is taken from
     // player thread only
-    MusicStream stream;   // the open piece's decoder
-    uint64_t deviceMoved; // QueryPerformanceCounter when the device's position last moved
-    int16_t decodeStep[DECODE_STEP_FRAMES * MUSIC_MAX_CHANNELS]; // one step of decoded frames (no device)
+    MusicStream stream;    // the open piece's decoder
+    uint64_t deviceMoved;  // QueryPerformanceCounter when the device's position last moved
+    uint64_t deviceQueued; // frames of the piece handed to the device
+    int16_t decodeStep[DECODE_STEP_FRAMES * MUSIC_MAX_CHANNELS]; // one step of decoded frames
 };
 
 extern EngineState Engine;
@@ -195,9 +199,10 @@ DWORD WINAPI PlayerThread(void *);
 uint64_t Now();
 uint64_t TicksToFrames(uint64_t ticks, uint32_t rate);
 uint64_t HeardFrame(); // the caller holds the lock
-// The 512 frames heard from now on (fewer near the end), with the piece's
-// channels and generation; takes the lock itself.
-uint32_t ReadHeardWindow(int16_t *samples, uint16_t *channels, LONG *generation);
+// The 512 frames around what will be heard `ahead` performance-counter
+// ticks from now (fewer near the end), with the piece's channels and
+// generation; takes the lock itself.
+uint32_t ReadHeardWindow(uint64_t ahead, int16_t *samples, uint16_t *channels, LONG *generation);
 
 // pcm_ring.cpp (callers hold Lock)
 void RingWrite(PcmRing *ring, const int16_t *samples, uint32_t frames, uint16_t channels);

@@ -1,5 +1,5 @@
 // What is heard now: the play position (the sound device's, or the clock's
-// without one) and the decoded frames from there on.
+// without one) and the decoded frames around it.
 #include "engine_state.h"
 
 uint64_t Now()
@@ -36,14 +36,18 @@ uint64_t HeardFrame()
     return frame < Engine.ring.written ? frame : Engine.ring.written;
 }
 
-uint32_t ReadHeardWindow(int16_t *samples, uint16_t *channels, LONG *generation)
+uint32_t ReadHeardWindow(uint64_t ahead, int16_t *samples, uint16_t *channels, LONG *generation)
 {
     EnterCriticalSection(&Engine.lock);
     uint32_t frames = 0;
     *channels = Engine.player.channels;
     *generation = Engine.player.generation;
-    if (Engine.player.playing)
-        frames = RingRead(&Engine.ring, HeardFrame(), SPECTRUM_POINTS, Engine.player.channels, samples);
+    if (Engine.player.playing) {
+        // centred on the frame heard when the picture appears
+        uint64_t at = HeardFrame() + TicksToFrames(ahead, Engine.player.rate);
+        at = at > SPECTRUM_POINTS / 2 ? at - SPECTRUM_POINTS / 2 : 0;
+        frames = RingRead(&Engine.ring, at, SPECTRUM_POINTS, Engine.player.channels, samples);
+    }
     LeaveCriticalSection(&Engine.lock);
     return frames;
 }

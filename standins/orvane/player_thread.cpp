@@ -68,6 +68,7 @@ static void OpenDevice()
     WaveDevice *d = &Engine.device;
     memset(d->headers, 0, sizeof d->headers);
     d->next = 0;
+    Engine.deviceQueued = 0;
     for (int i = 0; i < WAVE_BUFFERS; ++i) {
         d->headers[i].lpData = (LPSTR)d->buffers[i];
         d->headers[i].dwBufferLength = sizeof d->buffers[i];
@@ -117,26 +118,34 @@ static int IsFile(const char *path)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// Fills every buffer the device has handed back, in the order they play.
-// 1 while there is more to hear, 0 once all of the piece has been queued and
-// heard, -1 when the device took no more (it has gone).
+// Fills every buffer the device has handed back, in the order they play,
+// from the ring; the decoder keeps the ring the read-ahead beyond what the
+// device has been given, so that a refill never waits for decoding and the
+// render thread finds what will be heard when its frame appears. 1 while
+// there is more to hear, 0 once all of the piece has been queued and heard,
+// -1 when the device took no more (it has gone).
 static int FeedDevice()
 {
     WaveDevice *d = &Engine.device;
-    while (!Engine.player.endOfStream && (d->headers[d->next].dwFlags & WHDR_DONE)) {
+    uint32_t ahead = ReadAheadFrames(Engine.stream.rate);
+    while (d->headers[d->next].dwFlags & WHDR_DONE) {
+        while (!Engine.player.endOfStream &&
+               Engine.ring.written < Engine.deviceQueued + WAVE_BUFFER_FRAMES + ahead)
+            if (DecodeStep(Engine.decodeStep, DECODE_STEP_FRAMES) == 0) Engine.player.endOfStream = 1;
         WAVEHDR *h = &d->headers[d->next];
-        uint32_t got = DecodeStep((int16_t *)h->lpData, WAVE_BUFFER_FRAMES);
-        if (got == 0) {
-            Engine.player.endOfStream = 1;
-            break;
-        }
+        EnterCriticalSection(&Engine.lock);
+        uint32_t got = RingRead(&Engine.ring, Engine.deviceQueued, WAVE_BUFFER_FRAMES, Engine.stream.channels,
+                                (int16_t *)h->lpData);
+        LeaveCriticalSection(&Engine.lock);
+        if (got == 0) break; // all of the piece is queued
         h->dwBufferLength = got * 2u * Engine.stream.channels;
         if (waveOutWrite(d->handle, h, sizeof(WAVEHDR)) != MMSYSERR_NOERROR) return -1;
+        Engine.deviceQueued += got;
         d->next = (d->next + 1) % WAVE_BUFFERS;
     }
     for (int i = 0; i < WAVE_BUFFERS; ++i)
         if (!(d->headers[i].dwFlags & WHDR_DONE)) return 1;
-    return !Engine.player.endOfStream;
+    return !Engine.player.endOfStream || Engine.deviceQueued < Engine.ring.written;
 }
 
 // Reads the device's position and publishes it with the moment of reading;

@@ -106,7 +106,9 @@ static LONG TakeHeardSound()
 {
     uint16_t channels = 0;
     LONG generation = 0;
-    uint32_t frames = ReadHeardWindow(Engine.heardWindow, &channels, &generation);
+    // a frame is seen once it is drawn: it shows what is heard then, as long
+    // after now as the last frame took
+    uint32_t frames = ReadHeardWindow(Engine.drawTicks, Engine.heardWindow, &channels, &generation);
     ComputeSpectrum(Engine.heardWindow, frames, channels, Engine.spectrum, &Engine.level1, &Engine.level2);
     return generation;
 }
