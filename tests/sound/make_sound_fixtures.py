@@ -13,9 +13,12 @@ them, as 16-bit stereo at the bench device's 44100 Hz (NAME.ref.raw):
   counter.wav                      our own: every frame a different number
                                    (left: its low 16 bits, right: the rest + 1),
                                    so that a gap or a slip shows exactly
+  clicks.wav                       our own: silence and a 250 ms burst every
+                                   second from 1 s on (the sync benchmark)
 
     make_sound_fixtures.py OUTPUT_FOLDER GAME_MUSIC_FOLDER
 """
+import math
 import os
 import shutil
 import struct
@@ -55,8 +58,9 @@ with open(path("melody.xm"), "wb") as f:
 # the WAVs: a sweep over the audible band with pink noise, not periodic, so
 # that an alignment can be only one
 source = path("source.wav")
+# (below 15 kHz: resamplers differ near the band's top, and that is no fault)
 run("sox", "-n", "-r", "48000", "-c", "2", "-b", "16", source, "synth", str(SECONDS), "sine", "60-9000",
-    "pinknoise", "remix", "1,2", "1v0.5,2", "vol", "0.4")
+    "pinknoise", "remix", "1,2", "1v0.5,2", "sinc", "-15k", "vol", "0.4")
 run("sox", source, "-r", "22050", "-c", "1", path("mono-22050.wav"), "rate", "-v")
 run("sox", source, "-r", str(RATE), "-b", "8", "-e", "unsigned", path("eight-bit.wav"), "rate", "-v")
 run("sox", source, path("rate-48000.wav"))
@@ -72,6 +76,22 @@ with wave.open(path("counter.wav"), "wb") as w:
     for start in range(0, frames, step):
         w.writeframes(b"".join(struct.pack("<HH", n & 0xFFFF, (n >> 16) + 1)
                                for n in range(start, min(start + step, frames))))
+
+# clicks: silence with a burst of 1 kHz, a quarter of a second long (longer
+# than a frame of a slow drawing, so that a frame falls into it), every
+# second from 1 s on, for the distance between a burst heard and the first
+# frame that shows it
+with wave.open(path("clicks.wav"), "wb") as w:
+    w.setnchannels(2)
+    w.setsampwidth(2)
+    w.setframerate(RATE)
+    burst = [int(16000 * math.sin(2 * math.pi * 1000 * i / RATE)) for i in range(RATE // 4)]
+    period = RATE
+    for start in range(0, SECONDS * RATE, period):
+        block = [0] * period
+        if start >= RATE:
+            block[:len(burst)] = burst
+        w.writeframes(b"".join(struct.pack("<hh", v, v) for v in block))
 
 # the references
 for name in ["piece.it", "piece.s3m", "piece.mod", "melody.xm"]:

@@ -191,22 +191,14 @@ TEST_F(SoundDevice, NoGapsInAShortPlay)
 {
     HeardPiece p;
     ASSERT_TRUE(PlayAndHear(engine, folder, WorkPath("counter.wav"), 8000, p));
-    size_t first = FirstSound(p.heard), last = LastSound(p.heard);
-    ASSERT_LT(first, last);
-    std::vector<std::string> faults;
-    uint32_t expected = 0;
-    for (size_t f = first; f < last && faults.size() < 10; ++f) {
-        uint32_t value = (uint16_t)p.heard[f * 2] | ((uint32_t)(uint16_t)(p.heard[f * 2 + 1] - 1) << 16);
-        if (f > first && value != expected)
-            faults.push_back(std::to_string((f - first) * 1000 / DEVICE_RATE) +
-                             " ms: " + std::to_string((long long)value - (long long)expected) + " frames");
-        expected = value + 1;
-    }
-    EXPECT_GT(last - first, (size_t)DEVICE_RATE * 7) << "frames heard: " << last - first;
+    size_t played = 0;
+    std::vector<CountingFault> faults = CountingFaults(p.heard, &played);
+    EXPECT_GT(played, (size_t)DEVICE_RATE * 7) << "frames heard: " << played;
     std::string list;
-    for (const std::string &f : faults)
-        list += "\n  " + f;
-    EXPECT_TRUE(faults.empty()) << "gaps or slips (at, by):" << list;
+    for (const CountingFault &f : faults)
+        list += "\n  at " + std::to_string(f.at * 1000 / DEVICE_RATE) + " ms: " + std::to_string(f.frames) +
+                " frames between, the count moved by " + std::to_string(f.by);
+    EXPECT_TRUE(faults.empty()) << "gaps or slips:" << list;
 }
 
 // Device failures, each on a sound server of the test's own (started and

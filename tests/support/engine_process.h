@@ -17,23 +17,23 @@ inline int EngineAlive(const EngineProcess &e)
     return WaitForSingleObject(e.process.hProcess, 0) == WAIT_TIMEOUT;
 }
 
-// Starts the engine with plugin as its command line and waits, up to boundMs
+// Starts the engine of a program folder with plugin as its command line and waits, up to boundMs
 // for each step, for its window and for its render thread to have taken up
 // that plug-in: the thread makes its OpenGL context and loads the plug-in on
 // its own time, and memory read before that would count it. environment,
 // when given, is the engine's environment block. 0 on failure.
-inline int StartEngineProcess(EngineProcess &e, const std::string &plugin, DWORD boundMs,
-                              const char *environment = 0)
+inline int StartEngineIn(const std::string &folder, EngineProcess &e, const std::string &plugin,
+                         DWORD boundMs, const char *environment = 0)
 {
     e = EngineProcess();
-    std::string program = StagePath("Orvane.exe");
+    std::string program = folder + "\\Orvane.exe";
     std::string line = "\"" + program + "\" " + plugin;
     std::vector<char> buffer(line.begin(), line.end());
     buffer.push_back(0);
     STARTUPINFOA si = {};
     si.cb = sizeof si;
-    if (!CreateProcessA(program.c_str(), buffer.data(), 0, 0, FALSE, 0, (void *)environment,
-                        StagePath("").c_str(), &si, &e.process))
+    if (!CreateProcessA(program.c_str(), buffer.data(), 0, 0, FALSE, 0, (void *)environment, folder.c_str(),
+                        &si, &e.process))
         return 0;
     for (DWORD start = GetTickCount(); GetTickCount() - start < boundMs && EngineAlive(e); Sleep(10)) {
         HWND w = FindWindowA(ENGINE_WINDOW_NAME, ENGINE_WINDOW_NAME);
@@ -47,4 +47,11 @@ inline int StartEngineProcess(EngineProcess &e, const std::string &plugin, DWORD
         }
     }
     return 0;
+}
+
+// The staged engine.
+inline int StartEngineProcess(EngineProcess &e, const std::string &plugin, DWORD boundMs,
+                              const char *environment = 0)
+{
+    return StartEngineIn(StagePath(""), e, plugin, boundMs, environment);
 }

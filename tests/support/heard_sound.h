@@ -180,3 +180,34 @@ inline std::vector<int16_t> ReadRawSound(const std::string &path)
     samples.resize(n);
     return samples;
 }
+
+// A fault in a counting piece as heard: every frame carries its number (left:
+// the low 16 bits, right: the rest + 1), so a gap (silence or other sound in
+// between) or a slip (frames lost or repeated) shows exactly.
+struct CountingFault {
+    size_t at;     // heard frames from the piece's first
+    long long by;  // frames the count jumped by (0 for a run of silence)
+    size_t frames; // heard frames the fault lasted
+};
+
+// The faults between the first and the last frame of the counting piece.
+inline std::vector<CountingFault> CountingFaults(const std::vector<int16_t> &heard, size_t *played = 0)
+{
+    std::vector<CountingFault> faults;
+    size_t first = FirstSound(heard), last = LastSound(heard);
+    if (played) *played = last > first ? last - first : 0;
+    uint32_t expected = 0;
+    for (size_t f = first; f < last; ++f) {
+        uint16_t high = (uint16_t)heard[f * 2 + 1];
+        uint32_t value = (uint16_t)heard[f * 2] | ((uint32_t)(uint16_t)(high - 1) << 16);
+        if (f > first && (high == 0 || value != expected)) {
+            size_t start = f;
+            while (f < last && (uint16_t)heard[f * 2 + 1] == 0)
+                ++f;
+            value = (uint16_t)heard[f * 2] | ((uint32_t)(uint16_t)((uint16_t)heard[f * 2 + 1] - 1) << 16);
+            faults.push_back({start - first, (long long)value - (long long)expected, f - start});
+        }
+        expected = value + 1;
+    }
+    return faults;
+}
