@@ -32,21 +32,6 @@ static DWORD WINAPI BusyLoop(void *)
     return 0;
 }
 
-static void Send(const EngineProcess &e, const std::string &text)
-{
-    DWORD_PTR result = 0;
-    SendMessageTimeoutA(e.window, WM_SETTEXT, 0, (LPARAM)text.c_str(), SMTO_NORMAL, BOUND_MS, &result);
-}
-
-static void EndEngine(EngineProcess &e)
-{
-    Send(e, "DESTROY");
-    if (WaitForSingleObject(e.process.hProcess, BOUND_MS) != WAIT_OBJECT_0)
-        TerminateProcess(e.process.hProcess, 1);
-    CloseHandle(e.process.hProcess);
-    CloseHandle(e.process.hThread);
-}
-
 static void Show(const EngineProcess &e)
 {
     SetWindowPos(e.window, HWND_TOP, 0, 0, VISUAL_WIDTH, VISUAL_HEIGHT, SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -70,17 +55,17 @@ static void DropoutRun(const std::string &folder, const std::string &sound, int 
     for (HANDLE &h : loops)
         h = CreateThread(0, 0, BusyLoop, 0, 0, 0);
     uint64_t from = HeardFrames(heard);
-    Send(e, "PLAY," + sound + "\\counter.wav");
+    SendEngineText(e, "PLAY," + sound + "\\counter.wav", BOUND_MS);
     Sleep(seconds * 1000);
     DeviceTimeline t = {};
     ReadDeviceTimeline(heard, t);
     int64_t stop = DeviceFrameAt(t, CounterNow());
-    Send(e, "STOP");
+    SendEngineText(e, "STOP", BOUND_MS);
     Busy = 0;
     WaitForMultipleObjects(BUSY_LOOPS, loops, TRUE, INFINITE);
     for (HANDLE h : loops)
         CloseHandle(h);
-    EndEngine(e);
+    EndEngineProcess(e, BOUND_MS);
     WaitHeard(heard, (uint64_t)stop);
     // up to the stop: what follows is the fade
     std::vector<int16_t> samples = ReadHeard(heard, from, (uint64_t)stop - from - DEVICE_RATE / 10);
@@ -116,20 +101,12 @@ static double Quantile(std::vector<double> v, double q)
     return v.empty() ? 0 : v[(size_t)(q * (v.size() - 1) + 0.5)];
 }
 
-// The environment with the sound server's runtime folder somewhere empty:
-// the engine then has no device.
-static std::vector<char> NoDeviceEnvironment()
+// The bench's sound server ended or started again (no device: the engine
+// plays by its clock).
+static int SoundServer(const char *command)
 {
-    std::vector<char> block;
-    for (const char *v = GetEnvironmentStringsA(); *v; v += strlen(v) + 1) {
-        std::string entry = v;
-        if (entry.rfind("XDG_RUNTIME_DIR=", 0) == 0 || entry.rfind("PULSE_RUNTIME_PATH=", 0) == 0) continue;
-        block.insert(block.end(), entry.begin(), entry.end() + 1);
-    }
-    for (std::string entry : {"XDG_RUNTIME_DIR=/nonexistent", "PULSE_RUNTIME_PATH=/nonexistent"})
-        block.insert(block.end(), entry.begin(), entry.end() + 1);
-    block.push_back(0);
-    return block;
+    return RunUnix(std::string(SCRIPTS_DIR) + "/sound-server.sh " + command + " '" + UnixPath(HeardFolder()) +
+                   "' >/dev/null");
 }
 
 // The clicks shown: the moment (counter) of each frame whose level first
@@ -140,16 +117,16 @@ static void SyncRun(const std::string &folder, const std::string &sound, int dev
                     SyncFigures &f)
 {
     EngineProcess e;
-    std::vector<char> environment = NoDeviceEnvironment();
-    if (!StartEngineIn(folder, e, folder + "\\VumoPlugin\\Vortiq.dll", BOUND_MS,
-                       device ? 0 : environment.data()))
-        return;
+    if (!device) SoundServer("stop");
+    int started = StartEngineIn(folder, e, folder + "\\VumoPlugin\\Vortiq.dll", BOUND_MS);
+    if (!device) SoundServer("start");
+    if (!started) return;
     Show(e);
     Sleep(500);
     std::string heard = HeardFolder();
     uint64_t from = HeardFrames(heard);
     int64_t played = CounterNow();
-    Send(e, "PLAY," + sound + "\\clicks.wav");
+    SendEngineText(e, "PLAY," + sound + "\\clicks.wav", BOUND_MS);
     std::vector<int64_t> shown; // moments a frame first showed a burst
     LONG_PTR frames = GetWindowLongPtrA(e.window, GWLP_USERDATA);
     int64_t watchStart = CounterNow(), end = watchStart;
@@ -164,8 +141,8 @@ static void SyncRun(const std::string &folder, const std::string &sound, int dev
     }
     f.framePeriodMs = 1000.0 * (end - watchStart) / frequency.QuadPart /
                       std::max<LONG_PTR>(1, GetWindowLongPtrA(e.window, GWLP_USERDATA) - frames);
-    Send(e, "STOP");
-    EndEngine(e);
+    SendEngineText(e, "STOP", BOUND_MS);
+    EndEngineProcess(e, BOUND_MS);
     // the bursts' moments
     std::vector<int64_t> bursts;
     if (device) {

@@ -72,11 +72,12 @@ const uint32_t WAVE_BUFFER_FRAMES = 2048;
 // thread that waits for a core while inside the device's lock stalls the
 // device's own timer).
 const DWORD DEVICE_POLL_MS = 20;
-// "STOP" turns the device down to half for one of its periods (it applies a
-// volume to a period at a time) before it ends the sound: about 20 ms that
-// the device already holds, 10 ms at half, and the sound has ended within
-// 50 ms, stepping down rather than cut at full level.
-const DWORD STOP_FADE_MS = 10;
+// "STOP" turns the device down to half and ends the sound this much later:
+// the device applies a volume to sound as it hands it on to the sound
+// server, which holds about 20 ms of it, so the half-loud sound is heard
+// before the end and the sound steps down instead of being cut at full
+// level, and has ended within 50 ms.
+const DWORD STOP_FADE_MS = 20;
 // A device whose position stands still this long while sound is queued has
 // gone (its server ended, say): the piece goes on by the clock. Well above
 // any stall of a busy machine; the visual goes on from the last reading

@@ -41,13 +41,6 @@ template <class Done> static bool WaitFor(Done done, DWORD boundMs = BOUND_MS)
     return true;
 }
 
-static bool Send(const EngineProcess &e, const std::string &text)
-{
-    DWORD_PTR result = 0;
-    return SendMessageTimeoutA(e.window, WM_SETTEXT, 0, (LPARAM)text.c_str(), SMTO_NORMAL, BOUND_MS,
-                               &result) != 0;
-}
-
 static LONG Diagnostic(const EngineProcess &e, int offset)
 {
     return GetWindowLongA(e.window, offset);
@@ -57,18 +50,8 @@ static LONG Diagnostic(const EngineProcess &e, int offset)
 static bool Play(const EngineProcess &e, const std::string &path)
 {
     LONG started = Diagnostic(e, ENGINE_EXTRA_STARTED);
-    return Send(e, "PLAY," + path) && WaitFor([&] { return Diagnostic(e, ENGINE_EXTRA_STARTED) > started; });
-}
-
-static void EndEngine(EngineProcess &e)
-{
-    if (!e.process.hProcess) return;
-    Send(e, "DESTROY");
-    if (WaitForSingleObject(e.process.hProcess, BOUND_MS) != WAIT_OBJECT_0)
-        TerminateProcess(e.process.hProcess, 1);
-    CloseHandle(e.process.hProcess);
-    CloseHandle(e.process.hThread);
-    e = EngineProcess();
+    return SendEngineText(e, "PLAY," + path, BOUND_MS) &&
+           WaitFor([&] { return Diagnostic(e, ENGINE_EXTRA_STARTED) > started; });
 }
 
 static std::string PluginPath()
@@ -91,7 +74,7 @@ static bool PlayAndHear(const EngineProcess &e, const std::string &folder, const
     if (!Play(e, path)) return false;
     Sleep(ms);
     int64_t stopAt = CounterNow();
-    if (!Send(e, "STOP")) return false;
+    if (!SendEngineText(e, "STOP", BOUND_MS)) return false;
     DeviceTimeline t = {};
     if (!ReadDeviceTimeline(folder, t)) return false;
     p.stopFrame = DeviceFrameAt(t, stopAt) - (int64_t)p.from;
@@ -119,7 +102,7 @@ class SoundDevice : public ::testing::Test
         ASSERT_FALSE(folder.empty()) << "the bench has no sound device (BENCH_SOUND)";
         ASSERT_TRUE(StartEngineProcess(engine, PluginPath(), BOUND_MS)) << "the engine did not start";
     }
-    void TearDown() override { EndEngine(engine); }
+    void TearDown() override { EndEngineProcess(engine, BOUND_MS); }
     std::string folder;
     EngineProcess engine = {};
 };
@@ -201,22 +184,23 @@ TEST_F(SoundDevice, NoGapsInAShortPlay)
     EXPECT_TRUE(faults.empty()) << "gaps or slips:" << list;
 }
 
-// Device failures, each on a sound server of the test's own (started and
-// ended through scripts/sound-server.sh), or none: the engine plays by its
-// clock, the visual keeps moving, every command is answered, and a device
-// that comes back is used for the next piece.
+// Device failures, made on the bench's own sound server (ended, started
+// without its sink, ended while a piece plays; scripts/sound-server.sh), and
+// put right again after each: the engine plays by its clock, the visual keeps
+// moving, every command is answered, and a device that comes back is used
+// for the next piece.
 class FailingDevice : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
-        server = UnixPath(WorkPath("failing-device"));
-        RunUnix("mkdir -p '" + server + "'");
+        server = UnixPath(HeardFolder());
+        ASSERT_FALSE(server.empty()) << "the bench has no sound device (BENCH_SOUND)";
     }
     void TearDown() override
     {
-        EndEngine(engine);
-        RunUnix(Script() + " stop '" + server + "' >/dev/null 2>&1");
+        EndEngineProcess(engine, BOUND_MS);
+        EXPECT_EQ(StartServer(), 0) << "the bench's sound server did not start again";
     }
     static std::string Script() { return std::string(TEST_SCRIPTS_DIR) + "/sound-server.sh"; }
     int StartServer(const char *sink = "")
@@ -224,22 +208,10 @@ class FailingDevice : public ::testing::Test
         return RunUnix(std::string("SOUND_SINK=") + sink + " " + Script() + " start '" + server +
                        "' >/dev/null");
     }
-    // The engine with this test's server for its sound, whether it runs or not.
+    int StopServer() { return RunUnix(Script() + " stop '" + server + "'"); }
     void StartEngine()
     {
-        std::string runtime = server + "/runtime";
-        std::vector<char> block;
-        for (const char *v = GetEnvironmentStringsA(); *v; v += strlen(v) + 1) {
-            std::string entry = v;
-            if (entry.rfind("XDG_RUNTIME_DIR=", 0) == 0 || entry.rfind("PULSE_RUNTIME_PATH=", 0) == 0)
-                continue;
-            block.insert(block.end(), entry.begin(), entry.end() + 1);
-        }
-        for (std::string entry : {"XDG_RUNTIME_DIR=" + runtime, "PULSE_RUNTIME_PATH=" + runtime + "/pulse"})
-            block.insert(block.end(), entry.begin(), entry.end() + 1);
-        block.push_back(0);
-        ASSERT_TRUE(StartEngineProcess(engine, PluginPath(), BOUND_MS, block.data()))
-            << "the engine did not start";
+        ASSERT_TRUE(StartEngineProcess(engine, PluginPath(), BOUND_MS)) << "the engine did not start";
         SetWindowPos(engine.window, HWND_TOP, 0, 0, 160, 120, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     }
     // The piece plays, by the device or the clock as `device` says, and the
@@ -255,16 +227,17 @@ class FailingDevice : public ::testing::Test
         EXPECT_TRUE(WaitFor([&] { return Diagnostic(engine, ENGINE_EXTRA_LEVEL) > 1000; }))
             << "level: " << Diagnostic(engine, ENGINE_EXTRA_LEVEL);
     }
-    std::string server; // the test's sound server's folder (Unix path)
+    std::string server; // the bench's sound server's folder (Unix path)
     EngineProcess engine = {};
 };
 
 TEST_F(FailingDevice, NoDeviceLeavesTheClockPlaying)
 {
-    StartEngine(); // no server runs in the folder
+    ASSERT_EQ(StopServer(), 0);
+    StartEngine();
     ASSERT_TRUE(Play(engine, WorkPath("piece.it")));
     ExpectPlayingAndMoving(0);
-    EXPECT_TRUE(Send(engine, "STOP"));
+    EXPECT_TRUE(SendEngineText(engine, "STOP", BOUND_MS));
     EXPECT_TRUE(WaitFor([&] { return Diagnostic(engine, ENGINE_EXTRA_PLAYING) == 0; }));
 }
 
@@ -274,7 +247,7 @@ TEST_F(FailingDevice, ADeviceThatWillNotOpenLeavesTheClockPlaying)
     StartEngine();
     ASSERT_TRUE(Play(engine, WorkPath("rate-48000.wav")));
     ExpectPlayingAndMoving(0);
-    EXPECT_TRUE(Send(engine, "STOP"));
+    EXPECT_TRUE(SendEngineText(engine, "STOP", BOUND_MS));
     EXPECT_TRUE(WaitFor([&] { return Diagnostic(engine, ENGINE_EXTRA_PLAYING) == 0; }));
 }
 
@@ -282,7 +255,7 @@ TEST_F(FailingDevice, ADeviceThatVanishesHandsOverToTheClockAndIsUsedWhenBack)
 {
     ASSERT_EQ(StartServer(), 0);
     StartEngine();
-    std::string heard = WindowsPath(server);
+    std::string heard = HeardFolder();
     ASSERT_TRUE(Play(engine, WorkPath("piece.ogg")));
     ExpectPlayingAndMoving(1);
     uint64_t before = HeardFrames(heard);
@@ -290,9 +263,9 @@ TEST_F(FailingDevice, ADeviceThatVanishesHandsOverToTheClockAndIsUsedWhenBack)
     EXPECT_LT(FirstSound(ReadHeard(heard, before, DEVICE_RATE)), (size_t)DEVICE_RATE)
         << "the device heard nothing";
     // the server ends while the piece plays
-    ASSERT_EQ(RunUnix(Script() + " stop '" + server + "'"), 0);
+    ASSERT_EQ(StopServer(), 0);
     ExpectPlayingAndMoving(0);
-    EXPECT_TRUE(Send(engine, "STOP"));
+    EXPECT_TRUE(SendEngineText(engine, "STOP", BOUND_MS));
     EXPECT_TRUE(WaitFor([&] { return Diagnostic(engine, ENGINE_EXTRA_PLAYING) == 0; }));
     // it comes back: the next piece plays through it
     ASSERT_EQ(StartServer(), 0);
