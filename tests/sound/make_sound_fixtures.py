@@ -58,9 +58,10 @@ with open(path("melody.xm"), "wb") as f:
 # the WAVs: a sweep over the audible band with pink noise, not periodic, so
 # that an alignment can be only one
 source = path("source.wav")
-# (below 15 kHz: resamplers differ near the band's top, and that is no fault)
-run("sox", "-n", "-r", "48000", "-c", "2", "-b", "16", source, "synth", str(SECONDS), "sine", "60-9000",
-    "pinknoise", "remix", "1,2", "1v0.5,2", "sinc", "-15k", "vol", "0.4")
+# (below 8 kHz: two resamplers differ by a fraction of a sample at the top
+# of the band, which is no fault of the engine)
+run("sox", "-n", "-r", "48000", "-c", "2", "-b", "16", source, "synth", str(SECONDS), "sine", "60-7000",
+    "pinknoise", "remix", "1,2", "1v0.5,2", "sinc", "-8k", "vol", "0.4")
 run("sox", source, "-r", "22050", "-c", "1", path("mono-22050.wav"), "rate", "-v")
 run("sox", source, "-r", str(RATE), "-b", "8", "-e", "unsigned", path("eight-bit.wav"), "rate", "-v")
 run("sox", source, path("rate-48000.wav"))

@@ -111,7 +111,8 @@ class SoundDevice : public ::testing::Test
 // decoder makes of it: aligned, the two correlate over the whole heard
 // stretch, no frame of the piece's beginning is missing, and "STOP"
 // silences the device within 50 ms, fading rather than cutting.
-// One piece plays 21 s: aligned at its start, it is still aligned at 20 s.
+// One piece (the IT, 25 s long) plays 21 s: aligned at its start, it is still
+// aligned at 20 s.
 TEST_F(SoundDevice, PiecesSoundAsTheirReferenceDecodersHaveThem)
 {
     struct Case {
@@ -120,8 +121,8 @@ TEST_F(SoundDevice, PiecesSoundAsTheirReferenceDecodersHaveThem)
         DWORD ms;
     };
     const Case cases[] = {
-        {"piece.it", 0, PLAY_MS},       {"piece.s3m", 0, PLAY_MS},     {"piece.mod", 0, PLAY_MS},
-        {"melody.xm", 0, PLAY_MS},      {"piece.ogg", 0, DRIFT_MS},    {"piece.mp3", 0, PLAY_MS},
+        {"piece.it", 0, DRIFT_MS},      {"piece.s3m", 0, PLAY_MS},     {"piece.mod", 0, PLAY_MS},
+        {"melody.xm", 0, PLAY_MS},      {"piece.ogg", 0, PLAY_MS},     {"piece.mp3", 0, PLAY_MS},
         {"mono-22050.wav", 2, PLAY_MS}, {"eight-bit.wav", 0, PLAY_MS}, {"rate-48000.wav", 2, PLAY_MS}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
