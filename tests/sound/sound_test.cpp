@@ -147,6 +147,8 @@ TEST_F(SoundDevice, PiecesSoundAsTheirReferenceDecodersHaveThem)
         double whole =
             Correlation(&p.heard[aligned * DEVICE_CHANNELS], &reference[refFirst * DEVICE_CHANNELS], frames);
         EXPECT_GE(whole, MIN_CORRELATION) << "over " << frames << " frames";
+        printf("%-16s correlation %.6f over %.1f s, sound began %ld frames before the piece's first sample\n",
+               c.file, whole, (double)frames / DEVICE_RATE, shift);
         if (c.ms >= DRIFT_MS) {
             // a second at 20 s lies where it should, to the frame
             double later = 0;
@@ -155,12 +157,15 @@ TEST_F(SoundDevice, PiecesSoundAsTheirReferenceDecodersHaveThem)
                 BestShift(p.heard, aligned + at, reference, refFirst + at, DEVICE_RATE / 2, 200, &later);
             EXPECT_EQ(drift, 0) << "frames gained or lost over 20 s";
             EXPECT_GE(later, MIN_CORRELATION);
+            printf("%-16s at 20 s: %ld frames off, correlation %.6f\n", c.file, drift, later);
         }
         // "STOP": silence within 50 ms, and the sound fades into it
         size_t last = LastSound(p.heard);
         EXPECT_LE((int64_t)last - p.stopFrame, (int64_t)STOP_FRAMES)
             << "sound went on " << ((int64_t)last - p.stopFrame) * 1000 / (int64_t)DEVICE_RATE
             << " ms after STOP";
+        printf("%-16s sound ended %.1f ms after STOP\n", c.file,
+               ((int64_t)last - p.stopFrame) * 1000.0 / DEVICE_RATE);
         int end = Peak(p.heard, last - CLICK_FRAMES, CLICK_FRAMES);
         int before = Peak(p.heard, last - FADE_FRAMES - CLICK_FRAMES, FADE_FRAMES);
         EXPECT_LE(end, before * 6 / 10 + 256)
