@@ -133,10 +133,11 @@ keep() {
   client_env pactl subscribe 2>/dev/null | while read -r line; do
     case "$line" in
     *"'new' on sink-input"*)
-      # the timer starts with the stream, a moment after the event
-      for _ in $(seq 40); do
+      # the timer starts with the stream, a moment after the event: looked
+      # for often, for a sound thread of a busy machine is late within 50 ms
+      for _ in $(seq 100); do
         raise_clients && break
-        sleep 0.05
+        sleep 0.02
       done
       ;;
     esac
