@@ -72,11 +72,6 @@ const uint32_t WAVE_BUFFER_FRAMES = 2048;
 // thread that waits for a core while inside the device's lock stalls the
 // device's own timer).
 const DWORD DEVICE_POLL_MS = 20;
-// "STOP" turns the device down to half and ends the sound a period later:
-// the device applies a volume to sound as it hands it on, a period at a
-// time, so the sound steps down before it ends instead of being cut at full
-// level (a finer fade would need the sound the server already holds).
-const DWORD STOP_FADE_MS = 10;
 // A device whose position stands still this long while sound is queued has
 // gone (its server ended, say): the piece goes on by the clock. Well above
 // any stall of a busy machine; the visual goes on from the last reading

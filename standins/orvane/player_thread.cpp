@@ -23,21 +23,15 @@ static uint32_t DecodeStep(int16_t *out, uint32_t frames)
     return got;
 }
 
-// Turns the device down before a stop: a cut at full level is heard as a
-// click.
-static void FadeDevice(HWAVEOUT handle)
-{
-    const DWORD half = 0x8000;
-    waveOutSetVolume(handle, half | (half << 16));
-    Sleep(STOP_FADE_MS);
-}
-
-static void CloseDevice(int fade)
+// Ends the device's sound at once. A cut at full level can be heard as a
+// click, but the sound server already holds about 20 ms that no volume or
+// data of ours reaches any more, and a fade by the device's volume steps
+// only after that, past the 50 ms in which "STOP" must be silent.
+static void CloseDevice()
 {
     WaveDevice *d = &Engine.device;
     if (!d->handle) return;
     HWAVEOUT handle = d->handle;
-    if (fade) FadeDevice(handle);
     EnterCriticalSection(&Engine.lock);
     d->handle = 0; // the heard position is the clock's from now on
     SetDiagnostic(ENGINE_EXTRA_DEVICE, 0);
@@ -74,7 +68,7 @@ static void OpenDevice()
         d->headers[i].dwBufferLength = sizeof d->buffers[i];
         if (waveOutPrepareHeader(handle, &d->headers[i], sizeof(WAVEHDR)) != MMSYSERR_NOERROR) {
             d->handle = handle;
-            CloseDevice(0);
+            CloseDevice();
             return;
         }
         d->headers[i].dwFlags |= WHDR_DONE; // free to fill
@@ -91,7 +85,7 @@ static void OpenDevice()
 // Stops what plays, if anything, and shows silence.
 static void StopPiece()
 {
-    CloseDevice(!Engine.player.endOfStream);
+    CloseDevice();
     CloseMusicStream(&Engine.stream);
     EnterCriticalSection(&Engine.lock);
     int was = Engine.player.playing;
@@ -177,7 +171,7 @@ static void ContinueByClock()
     EnterCriticalSection(&Engine.lock);
     uint64_t heard = HeardFrame();
     LeaveCriticalSection(&Engine.lock);
-    CloseDevice(0);
+    CloseDevice();
     EnterCriticalSection(&Engine.lock);
     Engine.player.clockStart = Now() - heard * Engine.clockFrequency / Engine.player.rate;
     LeaveCriticalSection(&Engine.lock);
