@@ -142,11 +142,12 @@ TEST_F(SoundDevice, PiecesSoundAsTheirReferenceDecodersHaveThem)
         size_t aligned = heardFirst + shift;
         // (the system's MP3 codec and mpg123 start their decoders' overlap
         // differently: an MP3's first frame is compared with the rest)
-        if (!strstr(c.file, ".mp3"))
+        if (!strstr(c.file, ".mp3")) {
             EXPECT_GE(Correlation(&p.heard[aligned * DEVICE_CHANNELS], &reference[refFirst * DEVICE_CHANNELS],
                                   DEVICE_RATE / 100),
                       0.99)
                 << "the piece's first 10 ms";
+        }
         // the whole heard stretch up to the stop
         size_t frames = p.stopFrame > (int64_t)aligned ? (size_t)(p.stopFrame - (int64_t)aligned) : 0;
         if (frames > reference.size() / DEVICE_CHANNELS - refFirst)
