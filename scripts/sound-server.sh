@@ -14,7 +14,7 @@
 set -euo pipefail
 cmd=${1:-}
 case "$cmd" in
-start | stop | keep) ;;
+start | stop) ;;
 *)
   echo "usage: sound-server.sh start|stop DIR" >&2
   exit 2
@@ -52,6 +52,10 @@ stop() {
 
 start() {
   stop
+  # real-time scheduling where this user may have it (not in a user
+  # namespace of its own, as on the emulated bench)
+  local realtime="chrt -r 5"
+  chrt -r 5 true 2>/dev/null || realtime=""
   rm -rf "$dir/runtime" "$dir/state" "$dir/sink.fifo" "$dir/heard.raw" "$dir/timeline"
   mkdir -p "$dir/runtime" "$dir/state"
   chmod 700 "$dir/runtime"
@@ -59,7 +63,7 @@ start() {
   # the recorder reads the FIFO before the sink exists, so that it has the
   # sink's first sample; in real time, as a sound card's own clock,
   # for a reader that falls behind by a pipe's worth loses sound
-  setsid chrt -r 5 python3 "$here/sound-recorder.py" "$dir/sink.fifo" "$dir/heard.raw" "$dir/timeline" \
+  setsid $realtime python3 "$here/sound-recorder.py" "$dir/sink.fifo" "$dir/heard.raw" "$dir/timeline" \
     </dev/null >/dev/null 2>"$dir/recorder.log" &
   echo $! >"$dir/recorder.pid"
   for _ in $(seq 100); do
@@ -95,53 +99,15 @@ start() {
     chrt -r -p 5 "${task##*/}" >/dev/null 2>&1 || true
   done
   echo "unset PULSE_SERVER"
-  # a client's sound threads at the same priority, as Windows runs the
-  # threads it marks time-critical
-  # (the keeper itself in real time too: on a busy machine it would come to a
-  # new stream's threads only after the stream's first seconds)
-  setsid chrt -r 5 "$here/sound-server.sh" keep "$dir" </dev/null >/dev/null 2>&1 &
+  # the sound threads of the bench's programs at the same priority, as
+  # Windows runs the threads it marks time-critical (sound-keeper.py says
+  # why and how); the keeper itself in real time too, so that it acts at once
+  setsid $realtime python3 "$here/sound-keeper.py" "PULSE_RUNTIME_PATH=$dir/runtime/pulse" \
+    </dev/null >/dev/null 2>"$dir/keeper.log" &
   echo $! >"$dir/keeper.pid"
   printf 'export XDG_RUNTIME_DIR=%q PULSE_RUNTIME_PATH=%q\n' "$dir/runtime" "$dir/runtime/pulse"
   # where the tests find what the device played
   printf 'export BENCH_SOUND=%q\n' "$dir"
-}
-
-# Wine's sound threads (winepulse's timer, which hands the daemon a period
-# of sound every 10 ms, and its connection's main loop) ask Windows for
-# time-critical priority; Wine 8 records that and leaves the Unix scheduling
-# as it is, so under load the timer slows to a period every 30 ms and the
-# device runs dry. This keeper gives the threads of those names in this
-# daemon's clients the real-time priority Windows would, as clients come,
-# and so the threads a program names for sound ("... sound": the engine's
-# player, which feeds the device).
-raise_clients() {
-  local pid task name timers=1
-  for pid in $(client_env pactl list clients 2>/dev/null |
-    sed -n -E 's/.*application\.process\.id = "([0-9]+)".*/\1/p'); do
-    for task in /proc/"$pid"/task/*; do
-      read -r name <"$task/comm" 2>/dev/null || continue
-      case "$name" in
-      winepulse_timer*) timers=0 ;&
-      winepulse* | *" sound") chrt -r -p 5 "${task##*/}" >/dev/null 2>&1 || true ;;
-      esac
-    done
-  done
-  return $timers
-}
-
-keep() {
-  client_env pactl subscribe 2>/dev/null | while read -r line; do
-    case "$line" in
-    *"'new' on sink-input"*)
-      # the timer starts with the stream, a moment after the event: looked
-      # for often, for a sound thread of a busy machine is late within 50 ms
-      for _ in $(seq 100); do
-        raise_clients && break
-        sleep 0.02
-      done
-      ;;
-    esac
-  done
 }
 
 "$cmd"

@@ -93,7 +93,9 @@ start() {
   # (Wine's staging builds offer the same)
   local p
   for p in $(pgrep -x "$(basename "$WINESERVER")"); do
-    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+    # (another user's server, unreadable in the emulated bench's namespace,
+    # is not this bench's)
+    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
       chrt -r -p 5 "$p" >/dev/null 2>&1 || true
   done
   # No window manager runs on the virtual display: Wine's windows are left
