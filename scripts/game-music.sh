@@ -10,45 +10,30 @@
 # The folder then holds the pieces under short names (piece.it, piece.s3m,
 # piece.mod, piece.ogg, piece.mp3).
 set -euo pipefail
+# shellcheck source=debian_source.sh
+. "$(dirname "$0")/debian_source.sh"
 
-cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/tessaro-suite
 packages=(pingus-data tecnoballz-data frozen-bubble-data)
-
-# The versions the machine's package lists offer, kept until the lists change.
-mkdir -p "$cache_root"
-lists_stamp=$(stat -c %Y /var/lib/apt/lists 2>/dev/null || echo 0)
-memo=$cache_root/game-music-versions
-if [ "$(sed -n 1p "$memo" 2>/dev/null)" != "$lists_stamp" ]; then
-  versions=$(apt-cache show --no-all-versions "${packages[@]}" 2>/dev/null |
-    awk '/^Package:/ { p = $2 } /^Version:/ { print p, $2 }')
-  printf '%s\n%s\n' "$lists_stamp" "$versions" >"$memo"
-fi
-key=""
+# (packages for all architectures: their versions carry no binary rebuild
+# suffix for package_versions to drop, so they name the files to download)
+versions=$(package_versions game-music-versions "${packages[@]}")
+key="" wanted=()
 for p in "${packages[@]}"; do
-  v=$(awk -v p="$p" '$1 == p { print $2 }' "$memo")
+  v=$(awk -v p="$p" '$1 == p { print $2 }' <<<"$versions")
   if [ -z "$v" ]; then
-    rm -f "$memo"
+    rm -f "$cache_root/game-music-versions"
     echo "game-music.sh: no $p in the package lists (apt-get update first)" >&2
     exit 1
   fi
   key=$key${key:+_}$p-$v
+  wanted+=("$p=$v")
 done
 prefix=$cache_root/game-music-$key
-if [ "${1:-}" = "--prefix" ]; then
-  echo "$prefix"
-  exit 0
-fi
-[ -f "$prefix/done" ] && exit 0
+begin_cache "$prefix" "$@"
 
-work=$(mktemp -d "$cache_root/game-music.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-started=$SECONDS
 # the machine's own sources, as its apt configuration names them; the
 # download runs as root here, so apt's sandbox user is not asked to write
-(cd "$work" && apt-get -qq -o APT::Sandbox::User=root download \
-  "$(awk '$1 == "pingus-data" { print $1 "=" $2 }' "$memo")" \
-  "$(awk '$1 == "tecnoballz-data" { print $1 "=" $2 }' "$memo")" \
-  "$(awk '$1 == "frozen-bubble-data" { print $1 "=" $2 }' "$memo")" >/dev/null)
+(cd "$work" && apt-get -qq -o APT::Sandbox::User=root download "${wanted[@]}" >/dev/null)
 for deb in "$work"/*.deb; do
   dpkg -x "$deb" "$work/tree"
 done
