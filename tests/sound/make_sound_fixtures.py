@@ -10,6 +10,9 @@ them, as 16-bit stereo at the bench device's 44100 Hz (NAME.ref.raw):
   mono-22050.wav                   our own: mono at 22.05 kHz, sox
   eight-bit.wav                    our own: 8-bit stereo at 44.1 kHz, sox
   rate-48000.wav                   our own: stereo at 48 kHz, sox
+  rate-768000.wav                  our own: half a second of a tone at 768 kHz,
+                                   above what the sound server takes (no
+                                   reference: the engine does not play it)
   counter.wav                      our own: every frame a different number
                                    (left: its low 16 bits, right: the rest + 1),
                                    so that a gap or a slip shows exactly
@@ -65,6 +68,8 @@ run("sox", "-n", "-r", "48000", "-c", "2", "-b", "16", source, "synth", str(SECO
 run("sox", source, "-r", "22050", "-c", "1", path("mono-22050.wav"), "rate", "-v")
 run("sox", source, "-r", str(RATE), "-b", "8", "-e", "unsigned", path("eight-bit.wav"), "rate", "-v")
 run("sox", source, path("rate-48000.wav"))
+run("sox", "-n", "-r", "768000", "-c", "2", "-b", "16", path("rate-768000.wav"), "synth", "0.5", "sine", "1000",
+    "vol", "0.4")
 os.remove(source)
 
 # the counter: 32 s

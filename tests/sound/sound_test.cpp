@@ -186,7 +186,7 @@ TEST_F(SoundDevice, PiecesSoundAsTheirReferenceDecodersHaveThem)
 
 // Every frame of a counting piece reaches the device once, in order, with
 // nothing between (no gap, no slip); the dropout benchmark does the same at
-// length and under load (bench/engine_bench.cpp --sound).
+// length and under load (bench/sound_bench.cpp, scripts/bench.sh --sound).
 TEST_F(SoundDevice, NoGapsInAShortPlay)
 {
     HeardPiece p;
@@ -244,6 +244,14 @@ class FailingDevice : public ::testing::Test
         EXPECT_TRUE(WaitFor([&] { return Diagnostic(engine, ENGINE_EXTRA_LEVEL) > 1000; }))
             << "level: " << Diagnostic(engine, ENGINE_EXTRA_LEVEL);
     }
+    // The device played sound within a second from its frame `before` on.
+    void ExpectHeardFrom(uint64_t before)
+    {
+        std::string heard = HeardFolder();
+        ASSERT_TRUE(WaitHeard(heard, before + DEVICE_RATE));
+        EXPECT_LT(FirstSound(ReadHeard(heard, before, DEVICE_RATE)), (size_t)DEVICE_RATE)
+            << "the device heard nothing";
+    }
     std::string server; // the bench's sound server's folder (Unix path)
     EngineProcess engine = {};
 };
@@ -268,6 +276,27 @@ TEST_F(FailingDevice, ADeviceThatWillNotOpenLeavesTheClockPlaying)
     EXPECT_TRUE(WaitFor([&] { return Diagnostic(engine, ENGINE_EXTRA_PLAYING) == 0; }));
 }
 
+// A rate above what the sound server takes (PulseAudio: 384000 Hz) is not
+// refused under Wine 8: waveOutOpen's WAVE_FORMAT_QUERY answers that the
+// device takes it, and opening it aborts the whole program inside the
+// server's client library (an assertion). The engine plays no rate above
+// the server's, so such a file never reaches the device: its piece ends at
+// once, as for a file that holds no music, and the next one plays there.
+TEST_F(FailingDevice, ARateAboveTheServersEndsItsPieceAndTheNextPlays)
+{
+    StartEngine();
+    LONG ended = Diagnostic(engine, ENGINE_EXTRA_ENDED);
+    ASSERT_TRUE(SendEngineText(engine, "PLAY," + WorkPath("rate-768000.wav"), BOUND_MS));
+    EXPECT_TRUE(WaitFor([&] { return Diagnostic(engine, ENGINE_EXTRA_ENDED) > ended; }))
+        << "the piece did not end (the engine answers: " << IsWindow(engine.window) << ")";
+    EXPECT_EQ(Diagnostic(engine, ENGINE_EXTRA_PLAYING), 0);
+    std::string heard = HeardFolder();
+    uint64_t before = HeardFrames(heard);
+    ASSERT_TRUE(Play(engine, WorkPath("piece.mod")));
+    ExpectPlayingAndMoving(1);
+    ExpectHeardFrom(before);
+}
+
 TEST_F(FailingDevice, ADeviceThatVanishesHandsOverToTheClockAndIsUsedWhenBack)
 {
     ASSERT_EQ(StartServer(), 0);
@@ -275,10 +304,7 @@ TEST_F(FailingDevice, ADeviceThatVanishesHandsOverToTheClockAndIsUsedWhenBack)
     std::string heard = HeardFolder();
     ASSERT_TRUE(Play(engine, WorkPath("piece.ogg")));
     ExpectPlayingAndMoving(1);
-    uint64_t before = HeardFrames(heard);
-    ASSERT_TRUE(WaitHeard(heard, before + DEVICE_RATE));
-    EXPECT_LT(FirstSound(ReadHeard(heard, before, DEVICE_RATE)), (size_t)DEVICE_RATE)
-        << "the device heard nothing";
+    ExpectHeardFrom(HeardFrames(heard));
     // the server ends while the piece plays
     ASSERT_EQ(StopServer(), 0);
     ExpectPlayingAndMoving(0);
@@ -286,10 +312,8 @@ TEST_F(FailingDevice, ADeviceThatVanishesHandsOverToTheClockAndIsUsedWhenBack)
     EXPECT_TRUE(WaitFor([&] { return Diagnostic(engine, ENGINE_EXTRA_PLAYING) == 0; }));
     // it comes back: the next piece plays through it
     ASSERT_EQ(StartServer(), 0);
-    before = HeardFrames(heard);
+    uint64_t before = HeardFrames(heard);
     ASSERT_TRUE(Play(engine, WorkPath("piece.mod")));
     ExpectPlayingAndMoving(1);
-    ASSERT_TRUE(WaitHeard(heard, before + DEVICE_RATE));
-    EXPECT_LT(FirstSound(ReadHeard(heard, before, DEVICE_RATE)), (size_t)DEVICE_RATE)
-        << "the device heard nothing";
+    ExpectHeardFrom(before);
 }
