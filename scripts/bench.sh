@@ -6,6 +6,7 @@
 #   scripts/bench.sh --stop [rounds [samples]]
 #   scripts/bench.sh --full-screen [seconds]
 #   scripts/bench.sh --video [seconds]
+#   scripts/bench.sh --sound [runs [seconds]]
 # --stop runs only the "STOP" round trip of this build's engine, hidden and
 # while it draws at 800 x 600, in rounds of a fresh engine each (default 5
 # of 21), with its frames per second, CPU and threads meanwhile.
@@ -14,6 +15,11 @@
 # --video runs only the video export of the first seconds (default 10) of the
 # sample piece Dusk.ogg at 640 x 360, 1280 x 720 and 1920 x 1080 beside the
 # live visual's drawing rate at the same sizes, and the file size per minute.
+# --sound runs the sound benchmark on the bench's device: the engine as it
+# was before it took care of its sound device (SOUND_BASELINE_REF) beside
+# this build, runs of a counting piece (default 10 of 30 s each) drawn at
+# 800 x 600 and hidden under two busy loops, then the distance between sound
+# and picture.
 # BASELINE_REF picks the "before" engine (default: the last commit before
 # the engine became a streaming player).
 set -euo pipefail
@@ -22,12 +28,24 @@ build=${BUILD_DIR:-$root/build}
 [ "${BENCH_EMULATE:-}" != 1 ] || [ -n "${BENCH_EMULATION_READY:-}" ] || exec "$root/scripts/emulated" "$0" "$@"
 mode=all
 case "${1:-}" in
---stop | --full-screen | --video)
+--stop | --full-screen | --video | --sound)
   mode=${1#--}
   shift
   ;;
 esac
-BUILD_DIR=$build "$root/scripts/build.sh" vortiq_bench engine_bench Orvane stage_data
+
+# An engine of an earlier commit, built from its own sources once into
+# build/NAME.
+baseline() {
+  local name=$1 ref=$2 base=$build/$1
+  if [ "$(cat "$base/ref" 2>/dev/null)" != "$(git -C "$root" rev-parse "$ref")" ]; then
+    rm -rf "$base"
+    mkdir -p "$base/src"
+    git -C "$root" archive "$ref" | tar -x -C "$base/src"
+    BUILD_DIR=$base/build "$base/src/scripts/build.sh" Orvane Vortiq stage_data >/dev/null
+    git -C "$root" rev-parse "$ref" >"$base/ref"
+  fi
+}
 
 bench=$build/wine-bench
 start_bench() {
@@ -37,6 +55,19 @@ start_bench() {
 run_engine_bench() {
   "$root/scripts/wine-run" "$bench" "$build/bench/engine_bench.exe" "$@" 2>/dev/null
 }
+
+if [ "$mode" = sound ]; then
+  BUILD_DIR=$build "$root/scripts/build.sh" sound_bench Orvane stage_data
+  first=$(git -C "$root" log --format=%H -S ENGINE_EXTRA_DEVICE -- standins/orvane/engine_state.h | tail -n 1)
+  baseline sound-baseline "${SOUND_BASELINE_REF:-$first^}"
+  start_bench
+  echo "machine: $(uptime)"
+  "$root/scripts/wine-run" "$bench" "$build/bench/sound_bench.exe" "Z:$build/tests/work/sound" "${1:-10}" \
+    "${2:-30}" "Z:$build/sound-baseline/build/stage" "Z:$build/stage" 2>/dev/null
+  echo "machine: $(uptime)"
+  exit 0
+fi
+BUILD_DIR=$build "$root/scripts/build.sh" vortiq_bench engine_bench Orvane stage_data
 
 # a tone for the drawing figures
 music=$build/bench-music
@@ -72,14 +103,8 @@ esac
 
 # the "before" engine, built from its own sources in the build folder
 ref=${BASELINE_REF:-$(git -C "$root" rev-list -1 HEAD -- standins/orvane/decoder.cpp)^}
+baseline baseline "$ref"
 base=$build/baseline
-if [ "$(cat "$base/ref" 2>/dev/null)" != "$(git -C "$root" rev-parse "$ref")" ]; then
-  rm -rf "$base"
-  mkdir -p "$base/src"
-  git -C "$root" archive "$ref" | tar -x -C "$base/src"
-  BUILD_DIR=$base/build "$base/src/scripts/build.sh" Orvane Vortiq stage_data >/dev/null
-  git -C "$root" rev-parse "$ref" >"$base/ref"
-fi
 
 # pieces of 1, 8 and 60 minutes (MP3 frames joined end to end)
 if [ ! -f "$music/piece-60.mp3" ]; then

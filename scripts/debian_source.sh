@@ -1,7 +1,8 @@
-# Sourced by the scripts that cross-build Debian's source packages for 32-bit
-# Windows into the per-machine cache (libopenmpt.sh, video_codecs.sh): the
-# cache folder, the versions the machine's package lists offer, a private apt
-# configuration for the sources, and the unpacking of one source package.
+# Sourced by the scripts that fill the per-machine cache from Debian's
+# packages (libopenmpt.sh and video_codecs.sh cross-build source packages for
+# 32-bit Windows, game-music.sh unpacks data packages): the cache folder, the
+# versions the machine's package lists offer, a private apt configuration for
+# the sources, and the unpacking of one source package.
 
 cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/tessaro-suite
 host=i686-w64-mingw32
@@ -26,13 +27,12 @@ package_versions() {
   sed 1d "$memo"
 }
 
-# The common start of a cache build, for the cache folder PREFIX and the
+# The common start of a cache entry, for the cache folder PREFIX and the
 # script's own arguments: "--prefix" prints the folder and ends the script,
-# as does a folder that is built already; otherwise sets work (a scratch
-# folder removed at the end) with the private apt configuration in it, and
-# started (for the time the build took).
-#   begin_cache_build PREFIX "$@"
-begin_cache_build() {
+# as does a folder that is filled already; otherwise sets work (a scratch
+# folder removed at the end) and started (for the time the entry took).
+#   begin_cache PREFIX "$@"
+begin_cache() {
   local prefix=$1
   if [ "${2:-}" = "--prefix" ]; then
     echo "$prefix"
@@ -42,6 +42,13 @@ begin_cache_build() {
   work=$(mktemp -d "$cache_root/build.XXXXXX")
   trap 'rm -rf "$work"' EXIT
   started=$SECONDS
+}
+
+# The same for a build from source packages, with the private apt
+# configuration for them in work.
+#   begin_cache_build PREFIX "$@"
+begin_cache_build() {
+  begin_cache "$@"
   private_apt "$work"
 }
 

@@ -10,6 +10,7 @@ packages=(
   gcc-multilib imagemagick sox lame python3 xdotool
   nsis libstb-dev vorbis-tools make pkg-config patch bzip2 xz-utils nasm ffmpeg
   xserver-xorg-core xserver-xorg-video-dummy libxrandr2:i386 x11-xserver-utils
+  pulseaudio pulseaudio-utils libpulse0:i386 openmpt123 mpg123
 )
 # Some machines boot with the kernel's 32-bit execution switched off; Wine's
 # 32-bit loader then runs under qemu's user-mode emulator. The backported
@@ -74,3 +75,5 @@ if [ "${BENCH_EMULATE:-}" = 1 ] || ! "$here/runs-32bit"; then install_emulator; 
 # once per machine into a cache
 "$here/libopenmpt.sh"
 "$here/video_codecs.sh"
+# real-world music for the sound tests, fetched once per machine into a cache
+"$here/game-music.sh"

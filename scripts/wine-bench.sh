@@ -77,6 +77,9 @@ start() {
     local d
     d=$("$here/virtual-display" "$state")
     echo "export DISPLAY=:$d" >>"$state/env.sh"
+    # a sound device of the bench's own beside its display (on a display of
+    # the user's own, the user's sound server plays)
+    "$here/sound-server.sh" start "$state/sound" >>"$state/env.sh"
   fi
   # shellcheck disable=SC1091
   . "$state/env.sh"
@@ -84,6 +87,17 @@ start() {
   # that pipe waits for it
   setsid "$WINESERVER" -p </dev/null >/dev/null 2>&1 &
   "$loader" wineboot </dev/null >/dev/null 2>&1 || true
+  # The server plays the Windows kernel's part in every wait and event. In
+  # real time it wakes a woken thread's wait at once, as a kernel does,
+  # instead of after busy programs; sound threads wait on it every period
+  # (Wine's staging builds offer the same)
+  local p
+  for p in $(pgrep -x "$(basename "$WINESERVER")"); do
+    # (another user's server, unreadable in the emulated bench's namespace,
+    # is not this bench's)
+    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+      chrt -r -p 5 "$p" >/dev/null 2>&1 || true
+  done
   # No window manager runs on the virtual display: Wine's windows are left
   # unmanaged, placed, stacked and drawn (captions included) by Wine itself
   # as on Windows, and hiding one no longer waits for a manager's answer
@@ -97,6 +111,7 @@ stop() {
     . "$state/env.sh"
     "$WINESERVER" -k >/dev/null 2>&1 || true
   fi
+  [ ! -d "$state/sound" ] || "$here/sound-server.sh" stop "$state/sound"
   if [ -f "$state/display.pid" ]; then
     kill "$(cat "$state/display.pid")" 2>/dev/null || true
     rm -f "$state/display.pid"

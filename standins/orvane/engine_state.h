@@ -16,6 +16,7 @@
 //   extra bytes at ENGINE_EXTRA_PLAYING    1 while a piece is heard, 0 while stopped
 //   extra bytes at ENGINE_EXTRA_ENDED      pieces that came to their end by themselves
 //   extra bytes at ENGINE_EXTRA_STARTED    pieces whose file was opened and began to play
+//   extra bytes at ENGINE_EXTRA_DEVICE     1 while the piece plays through the sound device, 0 by the clock
 // Level and band are 0 whenever nothing plays.
 #pragma once
 #include <windows.h>
@@ -40,7 +41,8 @@ const int ENGINE_EXTRA_SWITCHES = 12;
 const int ENGINE_EXTRA_PLAYING = 16;
 const int ENGINE_EXTRA_ENDED = 20;
 const int ENGINE_EXTRA_STARTED = 24;
-const int ENGINE_EXTRA_BYTES = 28;
+const int ENGINE_EXTRA_DEVICE = 28;
+const int ENGINE_EXTRA_BYTES = 32;
 
 // Spectrum: 256 bands from a 512-point transform of the mono mix.
 const int SPECTRUM_BANDS = 256;
@@ -61,11 +63,29 @@ const DWORD POINTER_STILL_MS = 2000;
 // Decoded sound kept in memory: a ring of the most recent frames, enough for
 // the read-ahead and the spectrum's window behind the heard position.
 const uint32_t RING_FRAMES = 1u << 16;
-// Decoding runs this far ahead of what is heard (without a sound device).
+// Decoding runs this far ahead of what is heard, or with a sound device of
+// what it has been given: the render thread reads what will be heard when
+// its frame appears, up to a slow frame's time ahead.
 const uint32_t READ_AHEAD_MS = 500;
-// With a sound device: this many buffers queued, each this many frames.
-const int WAVE_BUFFERS = 4;
-const uint32_t WAVE_BUFFER_FRAMES = 4096;
+// With a sound device: the queue of buffers handed to it, refilled by the
+// player thread one by one as the device hands them back. The system's mixer
+// holds only about 100 ms of its own; the queue must outlast the longest
+// time the player thread may wait for a core on a busy machine beyond that,
+// so 8 buffers of 2048 frames (about 370 ms at 44.1 kHz), returned in steps
+// of 46 ms so that a refill is never a long decode.
+const int WAVE_BUFFERS = 8;
+const uint32_t WAVE_BUFFER_FRAMES = 2048;
+// While a device plays, the player thread reads its position this often and
+// publishes it with the moment of reading; the render thread goes on from
+// the last reading by the clock and never calls the device itself (a drawing
+// thread that waits for a core while inside the device's lock stalls the
+// device's own timer).
+const DWORD DEVICE_POLL_MS = 20;
+// A device whose position stands still this long while sound is queued has
+// gone (its server ended, say): the piece goes on by the clock. Well above
+// any stall of a busy machine; the visual goes on from the last reading
+// meanwhile.
+const DWORD DEVICE_STALL_MS = 1000;
 // Frames decoded in one step of the player thread.
 const uint32_t DECODE_STEP_FRAMES = 2048;
 
@@ -97,12 +117,14 @@ struct EngineRequests {
 
 // What the player shares with the render thread; read and written under Lock.
 struct PlayerShared {
-    LONG generation;     // the music generation the player is carrying out
-    int playing;         // a piece is open and heard
-    uint32_t rate;       // its frames per second
-    uint16_t channels;   // its channels (1 or 2)
-    uint64_t clockStart; // QueryPerformanceCounter when the first frame was heard (no device)
-    int endOfStream;     // the decoder has given its last frame
+    LONG generation;         // the music generation the player is carrying out
+    int playing;             // a piece is open and heard
+    uint32_t rate;           // its frames per second
+    uint16_t channels;       // its channels (1 or 2)
+    uint64_t clockStart;     // QueryPerformanceCounter when the first frame was heard (no device)
+    int endOfStream;         // the decoder has given its last frame
+    uint64_t devicePosition; // frames the device had played at deviceRead
+    uint64_t deviceRead;     // QueryPerformanceCounter of that reading, 0 before the first
 };
 
 // A plug-in in use and what it draws with: the live visual's, in the engine
@@ -227,12 +249,15 @@ struct EngineState {
     // render thread only
     HostedPlugin live;       // the visual in the engine window; its context is current for the thread's life
     LONG_PTR framesRendered; // frames the plug-in drew, published as a diagnostic
+    uint64_t drawTicks;      // how long the last frame took until it was shown
     int16_t heardWindow[SPECTRUM_POINTS * MUSIC_MAX_CHANNELS]; // the frames the spectrum is taken from
     // window thread only
     VideoJob *video; // the export started from the menu, until its progress window closes; 0 when none
     // player thread only
-    MusicStream stream;                                          // the open piece's decoder
-    int16_t decodeStep[DECODE_STEP_FRAMES * MUSIC_MAX_CHANNELS]; // one step of decoded frames (no device)
+    MusicStream stream;    // the open piece's decoder
+    uint64_t deviceMoved;  // QueryPerformanceCounter when the device's position last moved
+    uint64_t deviceQueued; // frames of the piece handed to the device
+    int16_t decodeStep[DECODE_STEP_FRAMES * MUSIC_MAX_CHANNELS]; // one step of decoded frames
 };
 
 extern EngineState Engine;
@@ -337,9 +362,10 @@ void SaveVideoOfPiece(HWND engineWindow);
 // heard_sound.cpp
 uint64_t Now();
 uint64_t HeardFrame(); // the caller holds the lock
-// The 512 frames heard from now on (fewer near the end), with the piece's
-// channels and generation; takes the lock itself.
-uint32_t ReadHeardWindow(int16_t *samples, uint16_t *channels, LONG *generation);
+// The 512 frames around what will be heard `ahead` performance-counter
+// ticks from now (fewer near the end), with the piece's channels and
+// generation; takes the lock itself.
+uint32_t ReadHeardWindow(uint64_t ahead, int16_t *samples, uint16_t *channels, LONG *generation);
 // 1 while a piece is heard, with its path in path (size bytes, may be 0);
 // takes the lock itself.
 int PieceHeard(char *path, size_t size);

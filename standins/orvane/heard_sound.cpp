@@ -1,5 +1,5 @@
 // What is heard now: the play position (the sound device's, or the clock's
-// without one) and the decoded frames from there on.
+// without one) and the decoded frames around it.
 #include "engine_state.h"
 #include "common/bounded_text.h"
 
@@ -10,33 +10,43 @@ uint64_t Now()
     return (uint64_t)t.QuadPart;
 }
 
-// The frame of the piece being heard; the caller holds the lock.
+// Frames at rate in a span of performance-counter ticks.
+static uint64_t TicksToFrames(uint64_t ticks, uint32_t rate)
+{
+    return FrameAtTime(ticks, Engine.clockFrequency, rate);
+}
+
+// The frame of the piece being heard; the caller holds the lock. With a
+// device: its last reading, carried on by the clock since (the device plays
+// in real time).
 uint64_t HeardFrame()
 {
     if (!Engine.player.playing) return 0;
+    uint64_t frame = 0;
     if (Engine.device.handle) {
-        MMTIME time = {};
-        time.wType = TIME_SAMPLES;
-        if (waveOutGetPosition(Engine.device.handle, &time, sizeof time) != MMSYSERR_NOERROR) return 0;
-        if (time.wType == TIME_SAMPLES) return time.u.sample;
-        if (time.wType == TIME_BYTES) return time.u.cb / (2u * Engine.player.channels);
-        return 0;
+        if (!Engine.player.deviceRead) return 0;
+        frame = Engine.player.devicePosition +
+                TicksToFrames(Now() - Engine.player.deviceRead, Engine.player.rate);
+    } else {
+        if (!Engine.player.clockStart) return 0;
+        frame = TicksToFrames(Now() - Engine.player.clockStart, Engine.player.rate);
     }
-    if (!Engine.player.clockStart) return 0;
-    uint64_t ticks = Now() - Engine.player.clockStart;
-    uint64_t frame = FrameAtTime(ticks, Engine.clockFrequency, Engine.player.rate);
     // nothing is heard that has not been decoded yet
     return frame < Engine.ring.written ? frame : Engine.ring.written;
 }
 
-uint32_t ReadHeardWindow(int16_t *samples, uint16_t *channels, LONG *generation)
+uint32_t ReadHeardWindow(uint64_t ahead, int16_t *samples, uint16_t *channels, LONG *generation)
 {
     EnterCriticalSection(&Engine.lock);
     uint32_t frames = 0;
     *channels = Engine.player.channels;
     *generation = Engine.player.generation;
-    if (Engine.player.playing)
-        frames = RingRead(&Engine.ring, HeardFrame(), SPECTRUM_POINTS, Engine.player.channels, samples);
+    if (Engine.player.playing) {
+        // centred on the frame heard when the picture appears
+        uint64_t at = HeardFrame() + TicksToFrames(ahead, Engine.player.rate);
+        at = at > SPECTRUM_POINTS / 2 ? at - SPECTRUM_POINTS / 2 : 0;
+        frames = RingRead(&Engine.ring, at, SPECTRUM_POINTS, Engine.player.channels, samples);
+    }
     LeaveCriticalSection(&Engine.lock);
     return frames;
 }

@@ -11,6 +11,8 @@
 
 const int MUSIC_MAX_CHANNELS = 2;
 const uint32_t MUSIC_MIN_RATE = 1000;
+// The highest rate a sound server takes (PulseAudio's); under Wine 8 a higher
+// one is not refused but aborts the program inside waveOutOpen.
 const uint32_t MUSIC_MAX_RATE = 384000;
 // Tracker modules are rendered at this rate, in stereo.
 const uint32_t TRACKER_RATE = 44100;

@@ -23,13 +23,18 @@ static uint32_t DecodeStep(int16_t *out, uint32_t frames)
     return got;
 }
 
+// Ends the device's sound at once. A cut at full level can be heard as a
+// click, but the sound server already holds about 20 ms that no volume or
+// data of ours reaches any more, and a fade by the device's volume steps
+// only after that, past the 50 ms in which "STOP" must be silent.
 static void CloseDevice()
 {
     WaveDevice *d = &Engine.device;
     if (!d->handle) return;
     HWAVEOUT handle = d->handle;
     EnterCriticalSection(&Engine.lock);
-    d->handle = 0; // the render thread reads the position no more
+    d->handle = 0; // the heard position is the clock's from now on
+    SetDiagnostic(ENGINE_EXTRA_DEVICE, 0);
     LeaveCriticalSection(&Engine.lock);
     waveOutReset(handle);
     for (int i = 0; i < WAVE_BUFFERS; ++i)
@@ -57,6 +62,7 @@ static void OpenDevice()
     WaveDevice *d = &Engine.device;
     memset(d->headers, 0, sizeof d->headers);
     d->next = 0;
+    Engine.deviceQueued = 0;
     for (int i = 0; i < WAVE_BUFFERS; ++i) {
         d->headers[i].lpData = (LPSTR)d->buffers[i];
         d->headers[i].dwBufferLength = sizeof d->buffers[i];
@@ -69,7 +75,11 @@ static void OpenDevice()
     }
     EnterCriticalSection(&Engine.lock);
     d->handle = handle;
+    Engine.player.deviceRead = 0;
+    Engine.player.devicePosition = 0;
+    SetDiagnostic(ENGINE_EXTRA_DEVICE, 1);
     LeaveCriticalSection(&Engine.lock);
+    Engine.deviceMoved = Now();
 }
 
 // Stops what plays, if anything, and shows silence.
@@ -102,24 +112,69 @@ static int IsFile(const char *path)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// Fills every buffer the device has handed back, in the order they play;
-// 0 once all of the piece has been queued and heard.
+// Fills every buffer the device has handed back, in the order they play,
+// from the ring; the decoder keeps the ring the read-ahead beyond what the
+// device has been given, so that a refill never waits for decoding and the
+// render thread finds what will be heard when its frame appears. 1 while
+// there is more to hear, 0 once all of the piece has been queued and heard,
+// -1 when the device took no more (it has gone).
 static int FeedDevice()
 {
     WaveDevice *d = &Engine.device;
-    while (!Engine.player.endOfStream && (d->headers[d->next].dwFlags & WHDR_DONE)) {
+    uint32_t ahead = ReadAheadFrames(Engine.stream.rate);
+    while (d->headers[d->next].dwFlags & WHDR_DONE) {
+        while (!Engine.player.endOfStream &&
+               Engine.ring.written < Engine.deviceQueued + WAVE_BUFFER_FRAMES + ahead)
+            if (DecodeStep(Engine.decodeStep, DECODE_STEP_FRAMES) == 0) Engine.player.endOfStream = 1;
         WAVEHDR *h = &d->headers[d->next];
-        uint32_t got = DecodeStep((int16_t *)h->lpData, WAVE_BUFFER_FRAMES);
-        if (got == 0 || (h->dwBufferLength = got * 2u * Engine.stream.channels,
-                         waveOutWrite(d->handle, h, sizeof(WAVEHDR)) != MMSYSERR_NOERROR)) {
-            Engine.player.endOfStream = 1;
-            break;
-        }
+        EnterCriticalSection(&Engine.lock);
+        uint32_t got = RingRead(&Engine.ring, Engine.deviceQueued, WAVE_BUFFER_FRAMES, Engine.stream.channels,
+                                (int16_t *)h->lpData);
+        LeaveCriticalSection(&Engine.lock);
+        if (got == 0) break; // all of the piece is queued
+        h->dwBufferLength = got * 2u * Engine.stream.channels;
+        if (waveOutWrite(d->handle, h, sizeof(WAVEHDR)) != MMSYSERR_NOERROR) return -1;
+        Engine.deviceQueued += got;
         d->next = (d->next + 1) % WAVE_BUFFERS;
     }
     for (int i = 0; i < WAVE_BUFFERS; ++i)
         if (!(d->headers[i].dwFlags & WHDR_DONE)) return 1;
-    return !Engine.player.endOfStream;
+    return !Engine.player.endOfStream || Engine.deviceQueued < Engine.ring.written;
+}
+
+// Reads the device's position and publishes it with the moment of reading;
+// 0 when the device has stood still too long with sound queued (it has gone).
+static int ReadDevicePosition()
+{
+    MMTIME time = {};
+    time.wType = TIME_SAMPLES;
+    uint64_t now = Now(), frame = 0;
+    int read = waveOutGetPosition(Engine.device.handle, &time, sizeof time) == MMSYSERR_NOERROR;
+    if (read && time.wType == TIME_SAMPLES) frame = time.u.sample;
+    if (read && time.wType == TIME_BYTES) frame = time.u.cb / (2u * Engine.stream.channels);
+    EnterCriticalSection(&Engine.lock);
+    uint64_t before = Engine.player.devicePosition;
+    int moved = frame > before || !Engine.player.deviceRead;
+    if (moved) {
+        Engine.player.devicePosition = frame;
+        Engine.player.deviceRead = now;
+    }
+    LeaveCriticalSection(&Engine.lock);
+    if (moved && frame > before) Engine.deviceMoved = now;
+    return now - Engine.deviceMoved < (uint64_t)DEVICE_STALL_MS * Engine.clockFrequency / 1000;
+}
+
+// The device has gone: the piece goes on by the clock from what was heard,
+// with what was decoded for the device kept.
+static void ContinueByClock()
+{
+    EnterCriticalSection(&Engine.lock);
+    uint64_t heard = HeardFrame();
+    LeaveCriticalSection(&Engine.lock);
+    CloseDevice();
+    EnterCriticalSection(&Engine.lock);
+    Engine.player.clockStart = Now() - heard * Engine.clockFrequency / Engine.player.rate;
+    LeaveCriticalSection(&Engine.lock);
 }
 
 // Decodes up to the read-ahead without a device; returns the milliseconds
@@ -179,6 +234,12 @@ static void StartPiece(const char *path, LONG generation)
     LeaveCriticalSection(&Engine.lock);
     CountDiagnostic(ENGINE_EXTRA_STARTED);
     OpenDevice();
+    if (Engine.device.handle) {
+        // the device starts with its whole queue filled, not with one
+        // buffer that it may play out before the next is decoded
+        waveOutPause(Engine.device.handle);
+        if (FeedDevice() < 0 || waveOutRestart(Engine.device.handle) != MMSYSERR_NOERROR) ContinueByClock();
+    }
     SetEvent(Engine.renderWake);
 }
 
@@ -186,7 +247,12 @@ static void StartPiece(const char *path, LONG generation)
 static DWORD KeepPlaying()
 {
     if (Engine.device.handle) {
-        if (FeedDevice()) return READ_AHEAD_MS / 2; // woken earlier by returned buffers
+        int more = ReadDevicePosition() ? FeedDevice() : -1;
+        if (more > 0) return DEVICE_POLL_MS; // woken earlier by returned buffers
+        if (more < 0) {
+            ContinueByClock();
+            return 0;
+        }
         EndPiece();
         return INFINITE;
     }
@@ -196,8 +262,25 @@ static DWORD KeepPlaying()
     return INFINITE;
 }
 
+// Names this thread where the system names threads (Windows 10 and later,
+// found at run time: the programs run from Windows Vista on). Wine passes the
+// name on to the Unix thread, where the bench's sound server gives a thread
+// named for sound the priority that Wine 8 records without applying.
+typedef HRESULT(WINAPI *SetThreadDescriptionFn)(HANDLE, PCWSTR);
+static void NameThisThread(const wchar_t *name)
+{
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    SetThreadDescriptionFn describe =
+        kernel ? (SetThreadDescriptionFn)(void *)GetProcAddress(kernel, "SetThreadDescription") : 0;
+    if (describe) describe(GetCurrentThread(), name);
+}
+
 DWORD WINAPI PlayerThread(void *)
 {
+    // the device runs dry when its feeder waits behind drawing or busy
+    // programs; on Windows a higher priority sees to that
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
+    NameThisThread(L"Orvane sound");
     LONG carried = 0;
     char path[ENGINE_PATH_SIZE];
     for (;;) {
@@ -215,7 +298,7 @@ DWORD WINAPI PlayerThread(void *)
             continue;
         }
         if (Engine.stream.format != MUSIC_NONE) wait = KeepPlaying();
-        WaitForSingleObject(Engine.playerWake, wait);
+        if (wait) WaitForSingleObject(Engine.playerWake, wait);
     }
     StopPiece();
     return 0;

@@ -143,7 +143,9 @@ static LONG TakeHeardSound()
 {
     uint16_t channels = 0;
     LONG generation = 0;
-    uint32_t frames = ReadHeardWindow(Engine.heardWindow, &channels, &generation);
+    // a frame is seen once it is drawn: it shows what is heard then, as long
+    // after now as the last frame took
+    uint32_t frames = ReadHeardWindow(Engine.drawTicks, Engine.heardWindow, &channels, &generation);
     ComputeSpectrum(Engine.heardWindow, frames, channels, Engine.live.spectrum, &Engine.live.level1,
                     &Engine.live.level2);
     return generation;

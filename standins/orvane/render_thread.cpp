@@ -86,6 +86,7 @@ DWORD WINAPI RenderThread(void *)
         }
         lastFrame = Now();
         DrawFrame();
+        Engine.drawTicks = Now() - lastFrame;
         // a frame of sound is followed by one of silence when the sound stops
         pictureDue = work.playing;
     }

@@ -19,13 +19,6 @@ static bool StartEngine(EngineProcess &e, const std::string &plugin)
     return StartEngineProcess(e, plugin, ANSWER_MS) != 0;
 }
 
-static bool Send(const EngineProcess &e, const std::string &text)
-{
-    DWORD_PTR result = 0;
-    return SendMessageTimeoutA(e.window, WM_SETTEXT, 0, (LPARAM)text.c_str(), SMTO_NORMAL, ANSWER_MS,
-                               &result) != 0;
-}
-
 // The engine answers "PLUGIN," at once and switches on its render thread: the
 // switch counter in the window's extra bytes tells when it was carried out,
 // so that every command is a switch of its own and none is in flight when
@@ -34,21 +27,10 @@ static bool Send(const EngineProcess &e, const std::string &text)
 static bool SwitchPlugin(const EngineProcess &e, const std::string &plugin)
 {
     LONG before = GetWindowLongA(e.window, ENGINE_EXTRA_SWITCHES);
-    if (!Send(e, "PLUGIN," + plugin)) return false;
+    if (!SendEngineText(e, "PLUGIN," + plugin, ANSWER_MS)) return false;
     for (DWORD start = GetTickCount(); GetTickCount() - start < ANSWER_MS; Sleep(1))
         if (GetWindowLongA(e.window, ENGINE_EXTRA_SWITCHES) != before) return true;
     return false;
-}
-
-static void EndEngine(EngineProcess &e)
-{
-    if (!e.process.hProcess) return;
-    Send(e, "DESTROY");
-    if (WaitForSingleObject(e.process.hProcess, ANSWER_MS) != WAIT_OBJECT_0)
-        TerminateProcess(e.process.hProcess, 1);
-    CloseHandle(e.process.hProcess);
-    CloseHandle(e.process.hThread);
-    e = EngineProcess();
 }
 
 // A tenth of a second of 16-bit mono PCM.
@@ -97,8 +79,9 @@ static bool WaitForExtra(const EngineProcess &e, int offset, LONG differentFrom,
 static bool Settle(const EngineProcess &e, const std::string &piece)
 {
     LONG started = GetWindowLongA(e.window, ENGINE_EXTRA_STARTED);
-    return Send(e, "PLAY," + piece) && WaitForExtra(e, ENGINE_EXTRA_STARTED, started, 0, 0) &&
-           Send(e, "STOP") && WaitForExtra(e, ENGINE_EXTRA_PLAYING, 0, 0, 1);
+    return SendEngineText(e, "PLAY," + piece, ANSWER_MS) &&
+           WaitForExtra(e, ENGINE_EXTRA_STARTED, started, 0, 0) && SendEngineText(e, "STOP", ANSWER_MS) &&
+           WaitForExtra(e, ENGINE_EXTRA_PLAYING, 0, 0, 1);
 }
 
 TEST(EngineSoak, TenThousandCommandsKeepItsMemoryFlat)
@@ -120,16 +103,16 @@ TEST(EngineSoak, TenThousandCommandsKeepItsMemoryFlat)
     const int kinds = (int)(sizeof commands / sizeof commands[0]);
     // the first round sets up what the engine keeps for good
     for (int i = 0; i < kinds * 10; ++i)
-        ASSERT_TRUE(Send(e, commands[i % kinds]));
+        ASSERT_TRUE(SendEngineText(e, commands[i % kinds], ANSWER_MS));
     ASSERT_TRUE(Settle(e, wave));
     SIZE_T before = CommittedBytes(e.process.hProcess);
     for (int i = 0; i < COMMANDS; ++i)
-        ASSERT_TRUE(Send(e, commands[i % kinds])) << "command " << i << " not answered";
+        ASSERT_TRUE(SendEngineText(e, commands[i % kinds], ANSWER_MS)) << "command " << i << " not answered";
     ASSERT_TRUE(Settle(e, wave));
     long long grown = (long long)CommittedBytes(e.process.hProcess) - (long long)before;
     printf("engine: %lld bytes more after %d commands\n", grown, COMMANDS);
     EXPECT_LT(grown, 1ll << 20);
-    EndEngine(e);
+    EndEngineProcess(e, ANSWER_MS);
 }
 
 TEST(EngineSoak, APluginSwitchKeepsUnderOneKilobyte)
@@ -148,5 +131,5 @@ TEST(EngineSoak, APluginSwitchKeepsUnderOneKilobyte)
     // kept its exception buffer (19 KB a switch in the engine)
     printf("engine: %lld bytes per plug-in switch\n", grown / SWITCHES);
     EXPECT_LT(grown / SWITCHES, 1024);
-    EndEngine(e);
+    EndEngineProcess(e, ANSWER_MS);
 }

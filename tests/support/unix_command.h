@@ -9,11 +9,21 @@
 // Waits for a Unix command this long at most.
 const DWORD UNIX_COMMAND_BOUND_MS = 30000;
 
+// The Unix path of a path on Wine's Z: drive (which maps the Unix root).
 inline std::string UnixPath(const std::string &windowsPath)
 {
     std::string p = windowsPath.rfind("Z:", 0) == 0 ? windowsPath.substr(2) : windowsPath;
     for (char &c : p)
         if (c == '\\') c = '/';
+    return p;
+}
+
+// The Windows (Z:) path of a Unix path.
+inline std::string WindowsPath(const std::string &unixPath)
+{
+    std::string p = "Z:" + unixPath;
+    for (char &c : p)
+        if (c == '/') c = '\\';
     return p;
 }
 

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# A sound device of the bench's own: a private PulseAudio daemon whose only
+# sink is a pipe paced by the system clock in real time, as a sound card
+# plays, and a recorder (sound-recorder.py) that keeps everything the sink
+# played. Wine's winepulse.drv gives the programs a waveOut device through it.
+#   sound-server.sh start DIR   starts them (DIR/heard.raw, DIR/timeline) and
+#                               prints the environment lines that point the
+#                               bench's programs at this daemon alone
+#                               (SOUND_SINK=none: a daemon without the sink,
+#                               whose device will not open, for the tests)
+#   sound-server.sh stop DIR    ends the daemon and the recorder
+# Every daemon keeps its socket, runtime and state folders in DIR, so two
+# benches never share one.
+set -euo pipefail
+cmd=${1:-}
+case "$cmd" in
+start | stop) ;;
+*)
+  echo "usage: sound-server.sh start|stop DIR" >&2
+  exit 2
+  ;;
+esac
+dir=$(mkdir -p "${2:?folder}" && cd "$2" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+# the device's format: CD sound, what most pieces are; others are resampled
+# by the daemon with its best resampler
+rate=44100
+channels=2
+# the clients' own way to the daemon: its runtime folder (a server string
+# would break at a blank in the path)
+client_env() {
+  env -u PULSE_SERVER XDG_RUNTIME_DIR="$dir/runtime" PULSE_RUNTIME_PATH="$dir/runtime/pulse" "$@"
+}
+
+stop() {
+  local pid
+  pid=$(cat "$dir/daemon.pid" 2>/dev/null || true)
+  rm -f "$dir/daemon.pid"
+  if [ -n "$pid" ] && kill "$pid" 2>/dev/null; then
+    for _ in $(seq 100); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+  fi
+  pid=$(cat "$dir/keeper.pid" 2>/dev/null || true)
+  rm -f "$dir/keeper.pid"
+  [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+  pid=$(cat "$dir/recorder.pid" 2>/dev/null || true)
+  rm -f "$dir/recorder.pid"
+  [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+}
+
+start() {
+  stop
+  # real-time scheduling where this user may have it (not in a user
+  # namespace of its own, as on the emulated bench)
+  local realtime="chrt -r 5"
+  chrt -r 5 true 2>/dev/null || realtime=""
+  rm -rf "$dir/runtime" "$dir/state" "$dir/sink.fifo" "$dir/heard.raw" "$dir/timeline"
+  mkdir -p "$dir/runtime" "$dir/state"
+  chmod 700 "$dir/runtime"
+  mkfifo "$dir/sink.fifo"
+  # the recorder reads the FIFO before the sink exists, so that it has the
+  # sink's first sample; in real time, as a sound card's own clock,
+  # for a reader that falls behind by a pipe's worth loses sound
+  setsid $realtime python3 "$here/sound-recorder.py" "$dir/sink.fifo" "$dir/heard.raw" "$dir/timeline" \
+    </dev/null >/dev/null 2>"$dir/recorder.log" &
+  echo $! >"$dir/recorder.pid"
+  for _ in $(seq 100); do
+    [ -e "$dir/timeline" ] && break
+    sleep 0.05
+  done
+  local sink="module-pipe-sink file='$dir/sink.fifo' sink_name=bench format=s16le rate=$rate channels=$channels use_system_clock_for_timing=yes"
+  [ "${SOUND_SINK:-}" != none ] || sink=""
+  # -n: no default configuration, only these modules; real-time scheduling
+  # and a raised priority, as a desktop's sound server runs
+  XDG_RUNTIME_DIR=$dir/runtime PULSE_STATE_PATH=$dir/state PULSE_RUNTIME_PATH=$dir/runtime/pulse \
+    setsid pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
+    --realtime=yes --high-priority=yes --resample-method=soxr-vhq --log-target=stderr \
+    ${sink:+-L "$sink"} \
+    -L "module-native-protocol-unix auth-anonymous=1" \
+    </dev/null >/dev/null 2>"$dir/daemon.log" &
+  echo $! >"$dir/daemon.pid"
+  for _ in $(seq 100); do
+    client_env pactl info >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  client_env pactl info >/dev/null 2>&1 || {
+    echo "sound-server.sh: the sound server did not start (see $dir/daemon.log)" >&2
+    stop
+    exit 1
+  }
+  # the daemon's threads, its sink's included, at the real-time priority a
+  # desktop's sound server gets from its session (the sink's thread does
+  # not ask for it itself)
+  local pid task
+  pid=$(cat "$dir/daemon.pid")
+  for task in /proc/"$pid"/task/*; do
+    chrt -r -p 5 "${task##*/}" >/dev/null 2>&1 || true
+  done
+  echo "unset PULSE_SERVER"
+  # the sound threads of the bench's programs at the same priority, as
+  # Windows runs the threads it marks time-critical (sound-keeper.py says
+  # why and how); the keeper itself in real time too, so that it acts at once
+  setsid $realtime python3 "$here/sound-keeper.py" "PULSE_RUNTIME_PATH=$dir/runtime/pulse" \
+    </dev/null >/dev/null 2>"$dir/keeper.log" &
+  echo $! >"$dir/keeper.pid"
+  printf 'export XDG_RUNTIME_DIR=%q PULSE_RUNTIME_PATH=%q\n' "$dir/runtime" "$dir/runtime/pulse"
+  # where the tests find what the device played
+  printf 'export BENCH_SOUND=%q\n' "$dir"
+}
+
+"$cmd"
