@@ -208,10 +208,12 @@ static DWORD FeedClock()
         if (heard == written && Engine.player.clockStart) HoldClock();
         if (DecodeStep(Engine.decodeStep, DECODE_STEP_FRAMES) == 0) Engine.player.endOfStream = 1;
         if (!Engine.player.clockStart) {
-            // the clock starts with the first decoded sound
+            // the clock starts with the first decoded sound, and the piece
+            // with it
             EnterCriticalSection(&Engine.lock);
             Engine.player.clockStart = Now();
             LeaveCriticalSection(&Engine.lock);
+            CountDiagnostic(ENGINE_EXTRA_STARTED);
         }
     }
 }
@@ -235,14 +237,15 @@ static void StartPiece(const char *path, LONG generation)
     Engine.player.playing = 1;
     SetDiagnostic(ENGINE_EXTRA_PLAYING, 1);
     LeaveCriticalSection(&Engine.lock);
-    CountDiagnostic(ENGINE_EXTRA_STARTED);
     OpenDevice();
     if (Engine.device.handle) {
         // the device starts with its whole queue filled, not with one
         // buffer that it may play out before the next is decoded
         waveOutPause(Engine.device.handle);
         if (FeedDevice() < 0 || waveOutRestart(Engine.device.handle) != MMSYSERR_NOERROR) ContinueByClock();
+        CountDiagnostic(ENGINE_EXTRA_STARTED);
     }
+    // without a device the piece begins when the clock starts (FeedClock)
     SetEvent(Engine.renderWake);
 }
 

@@ -198,19 +198,23 @@ TEST_F(SoundDevice, PiecesSoundAsTheirReferenceDecodersHaveThem)
         if (frames > reference.size() / DEVICE_CHANNELS - refFirst)
             frames = reference.size() / DEVICE_CHANNELS - refFirst;
         ASSERT_GT(frames, (size_t)DEVICE_RATE * 20) << "less than 20 s was heard";
-        double whole =
-            Correlation(&p.heard[aligned * DEVICE_CHANNELS], &reference[refFirst * DEVICE_CHANNELS], frames);
+        double delay = 0,
+               whole = FractionalCorrelation(&p.heard[aligned * DEVICE_CHANNELS],
+                                             &reference[refFirst * DEVICE_CHANNELS], frames, &delay);
         EXPECT_GE(whole, MIN_CORRELATION) << "over " << frames << " frames; "
                                           << FirstBadWindow(p.heard, aligned, reference, refFirst, frames);
-        // a second at 20 s lies where it should, to the frame
-        double later = 0;
-        size_t at = 20 * DEVICE_RATE - DEVICE_RATE / 2;
-        long drift = BestShift(p.heard, aligned + at, reference, refFirst + at, DEVICE_RATE / 2, 200, &later);
+        // half a second at 20 s lies where it should, to the frame
+        double later = 0, laterDelay = 0;
+        size_t at = 20 * DEVICE_RATE - WINDOW_FRAMES;
+        long drift = BestShift(p.heard, aligned + at, reference, refFirst + at, WINDOW_FRAMES, 400, &later);
         EXPECT_EQ(drift, 0) << "frames gained or lost over 20 s";
+        later =
+            FractionalCorrelation(&p.heard[(aligned + at) * DEVICE_CHANNELS],
+                                  &reference[(refFirst + at) * DEVICE_CHANNELS], WINDOW_FRAMES, &laterDelay);
         EXPECT_GE(later, MIN_CORRELATION);
-        printf("%-16s correlation %.6f over %.1f s, at 20 s %ld frames off (%.6f), sound began %ld frames "
-               "before the piece's first sample\n",
-               c.file, whole, (double)frames / DEVICE_RATE, drift, later, shift);
+        printf("%-16s correlation %.6f over %.1f s (the reference %.1f frames later), at 20 s %ld frames off "
+               "(%.6f), sound began %ld frames before the piece's first sample\n",
+               c.file, whole, (double)frames / DEVICE_RATE, delay, drift, later, shift);
         // "STOP": silence within 50 ms of the device's frame when it went
         // out. How it ends is a figure: the largest step of its last 10 ms,
         // into the silence, against the piece's own (a cut at full level
