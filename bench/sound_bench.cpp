@@ -184,7 +184,7 @@ int main(int argc, char **argv)
         {"distance, MEDIAN", [](const SyncFigures &f) { return SyncMedian(f.distances); }},
         {"distance, maximum", [](const SyncFigures &f) { return Quantile(f.distances, 1); }},
         {"frame period, MEDIAN (ms)", [](const SyncFigures &f) { return SyncMedian(f.periods); }},
-        {"device's position ahead of its sound (ms)", [](const SyncFigures &f) { return f.leadMs; }},
+        {"position ahead of sound (ms)", [](const SyncFigures &f) { return f.leadMs; }},
         {"distance / frame period",
          [](const SyncFigures &f) { return SyncMedian(f.distances) / SyncMedian(f.periods); }},
     };
@@ -193,7 +193,7 @@ int main(int argc, char **argv)
         for (const SyncRow &row : syncRows) {
             printf("%-16s %-27s", paths[c], row.name);
             for (size_t k = 0; k < folders.size(); ++k)
-                printf(" %12.1f", row.value(c == 0 ? withDevice[k] : byClock[k]));
+                printf(" %12.2f", row.value(c == 0 ? withDevice[k] : byClock[k]));
             printf("\n");
         }
     return 0;
