@@ -15,12 +15,11 @@
 #include <vector>
 #include "engine_process.h"
 #include "heard_sound.h"
+#include "visual_sync.h"
 
 static const DWORD BOUND_MS = 30000;
 static const int BUSY_LOOPS = 2;
 static const int VISUAL_WIDTH = 800, VISUAL_HEIGHT = 600;
-static const double BURST_SECONDS = 1.0, FIRST_BURST_SECONDS = 1.0; // clicks.wav
-static const LONG SHOWN_LEVEL = 4000;                               // a frame shows a burst
 
 static volatile LONG Busy;
 
@@ -84,17 +83,6 @@ static void DropoutRun(const std::string &folder, const std::string &sound, int 
     }
 }
 
-struct SyncFigures {
-    std::vector<double> distances; // ms, frame shown minus burst heard
-    double framePeriodMs = 0;
-};
-
-static double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 static double Quantile(std::vector<double> v, double q)
 {
     std::sort(v.begin(), v.end());
@@ -109,63 +97,21 @@ static int SoundServer(const char *command)
                    "' >/dev/null");
 }
 
-// The clicks shown: the moment (counter) of each frame whose level first
-// rises for a burst, against the burst's moment at the device, or with no
-// device against the moment the engine's clock reaches it (PLAY answered
-// and the piece's first frame heard at once).
+// The clicks shown at 800 x 600 (visual_sync.h), with the device or by the
+// engine's clock (the bench's sound server ended while the engine starts).
 static void SyncRun(const std::string &folder, const std::string &sound, int device, int seconds,
                     SyncFigures &f)
 {
     EngineProcess e;
+    if (device) f.leadMs = DevicePositionLeadMs(HeardFolder());
     if (!device) SoundServer("stop");
     int started = StartEngineIn(folder, e, folder + "\\VumoPlugin\\Vortiq.dll", BOUND_MS);
     if (!device) SoundServer("start");
     if (!started) return;
     Show(e);
     Sleep(500);
-    std::string heard = HeardFolder();
-    uint64_t from = HeardFrames(heard);
-    int64_t played = CounterNow();
-    SendEngineText(e, "PLAY," + sound + "\\clicks.wav", BOUND_MS);
-    std::vector<int64_t> shown; // moments a frame first showed a burst
-    LONG_PTR frames = GetWindowLongPtrA(e.window, GWLP_USERDATA);
-    int64_t watchStart = CounterNow(), end = watchStart;
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    int loud = 0;
-    while ((end = CounterNow()) - watchStart < (int64_t)seconds * frequency.QuadPart) {
-        int now = GetWindowLongA(e.window, ENGINE_EXTRA_LEVEL) > SHOWN_LEVEL;
-        if (now && !loud) shown.push_back(CounterNow());
-        loud = now;
-        Sleep(1);
-    }
-    f.framePeriodMs = 1000.0 * (end - watchStart) / frequency.QuadPart /
-                      std::max<LONG_PTR>(1, GetWindowLongPtrA(e.window, GWLP_USERDATA) - frames);
-    SendEngineText(e, "STOP", BOUND_MS);
+    WatchBursts(e, sound + "\\clicks.wav", HeardFolder(), device, seconds, f);
     EndEngineProcess(e, BOUND_MS);
-    // the bursts' moments
-    std::vector<int64_t> bursts;
-    if (device) {
-        DeviceTimeline t = {};
-        ReadDeviceTimeline(heard, t);
-        uint64_t until = (uint64_t)DeviceFrameAt(t, end);
-        WaitHeard(heard, until);
-        std::vector<int16_t> samples = ReadHeard(heard, from, until - from);
-        size_t first = FirstSound(samples);
-        for (double s = 0; first + s * DEVICE_RATE < until - from; s += BURST_SECONDS)
-            bursts.push_back(DeviceCounterAt(t, (int64_t)(from + first + (size_t)(s * DEVICE_RATE))));
-    } else {
-        for (double s = FIRST_BURST_SECONDS; s < seconds; s += BURST_SECONDS)
-            bursts.push_back(played + (int64_t)(s * frequency.QuadPart));
-    }
-    // each burst against the first frame that showed it (within half the
-    // time between bursts)
-    for (int64_t b : bursts)
-        for (int64_t s : shown)
-            if (s > b - frequency.QuadPart / 2 && s < b + frequency.QuadPart / 2) {
-                f.distances.push_back(1000.0 * (s - b) / frequency.QuadPart);
-                break;
-            }
 }
 
 int main(int argc, char **argv)
@@ -224,9 +170,10 @@ int main(int argc, char **argv)
             printf("\n");
         }
 
-    printf("\nframe shown minus burst heard (ms) at 800 x 600, no load; with the device, its own timeline; "
-           "by the "
-           "clock, from PLAY\n");
+    printf("\nthe first frame showing a burst minus the burst heard (ms) at 800 x 600, no load; with the "
+           "device, "
+           "its own timeline less how far its position runs ahead of it; by the clock, from the piece's "
+           "start\n");
     struct SyncRow {
         const char *name;
         double (*value)(const SyncFigures &);
@@ -234,16 +181,19 @@ int main(int argc, char **argv)
     static const SyncRow syncRows[] = {
         {"bursts seen", [](const SyncFigures &f) { return (double)f.distances.size(); }},
         {"distance, minimum", [](const SyncFigures &f) { return Quantile(f.distances, 0); }},
-        {"distance, MEDIAN", [](const SyncFigures &f) { return Median(f.distances); }},
+        {"distance, MEDIAN", [](const SyncFigures &f) { return SyncMedian(f.distances); }},
         {"distance, maximum", [](const SyncFigures &f) { return Quantile(f.distances, 1); }},
-        {"frame period (ms)", [](const SyncFigures &f) { return f.framePeriodMs; }},
+        {"frame period, MEDIAN (ms)", [](const SyncFigures &f) { return SyncMedian(f.periods); }},
+        {"position ahead of sound (ms)", [](const SyncFigures &f) { return f.leadMs; }},
+        {"distance / frame period",
+         [](const SyncFigures &f) { return SyncMedian(f.distances) / SyncMedian(f.periods); }},
     };
     const char *paths[2] = {"device", "clock"};
     for (int c = 0; c < 2; ++c)
         for (const SyncRow &row : syncRows) {
             printf("%-16s %-27s", paths[c], row.name);
             for (size_t k = 0; k < folders.size(); ++k)
-                printf(" %12.1f", row.value(c == 0 ? withDevice[k] : byClock[k]));
+                printf(" %12.2f", row.value(c == 0 ? withDevice[k] : byClock[k]));
             printf("\n");
         }
     return 0;

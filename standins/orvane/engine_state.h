@@ -15,7 +15,8 @@
 //   extra bytes at ENGINE_EXTRA_SWITCHES   plug-in loads carried out (the command line's included)
 //   extra bytes at ENGINE_EXTRA_PLAYING    1 while a piece is heard, 0 while stopped
 //   extra bytes at ENGINE_EXTRA_ENDED      pieces that came to their end by themselves
-//   extra bytes at ENGINE_EXTRA_STARTED    pieces whose file was opened and began to play
+//   extra bytes at ENGINE_EXTRA_STARTED    pieces whose file was opened and began to play (the device
+//                                          started, or the clock)
 //   extra bytes at ENGINE_EXTRA_DEVICE     1 while the piece plays through the sound device, 0 by the clock
 // Level and band are 0 whenever nothing plays.
 #pragma once

@@ -24,9 +24,12 @@ static uint32_t DecodeStep(int16_t *out, uint32_t frames)
 }
 
 // Ends the device's sound at once. A cut at full level can be heard as a
-// click, but the sound server already holds about 20 ms that no volume or
-// data of ours reaches any more, and a fade by the device's volume steps
-// only after that, past the 50 ms in which "STOP" must be silent.
+// click, but under Wine the sound server holds about 70 ms that the device's
+// volume no longer reaches (the volume is applied as sound is handed to the
+// server) and the device layer about 110 ms that no data of ours reaches any
+// more (measured on the bench: the volume set to 0 at "STOP" silenced the
+// sound 77 ms later, the queued buffers cleared 110 ms later), so a fade
+// would end past the 50 ms in which "STOP" must be silent.
 static void CloseDevice()
 {
     WaveDevice *d = &Engine.device;
@@ -205,10 +208,12 @@ static DWORD FeedClock()
         if (heard == written && Engine.player.clockStart) HoldClock();
         if (DecodeStep(Engine.decodeStep, DECODE_STEP_FRAMES) == 0) Engine.player.endOfStream = 1;
         if (!Engine.player.clockStart) {
-            // the clock starts with the first decoded sound
+            // the clock starts with the first decoded sound, and the piece
+            // with it
             EnterCriticalSection(&Engine.lock);
             Engine.player.clockStart = Now();
             LeaveCriticalSection(&Engine.lock);
+            CountDiagnostic(ENGINE_EXTRA_STARTED);
         }
     }
 }
@@ -232,14 +237,15 @@ static void StartPiece(const char *path, LONG generation)
     Engine.player.playing = 1;
     SetDiagnostic(ENGINE_EXTRA_PLAYING, 1);
     LeaveCriticalSection(&Engine.lock);
-    CountDiagnostic(ENGINE_EXTRA_STARTED);
     OpenDevice();
     if (Engine.device.handle) {
         // the device starts with its whole queue filled, not with one
         // buffer that it may play out before the next is decoded
         waveOutPause(Engine.device.handle);
         if (FeedDevice() < 0 || waveOutRestart(Engine.device.handle) != MMSYSERR_NOERROR) ContinueByClock();
+        CountDiagnostic(ENGINE_EXTRA_STARTED);
     }
+    // without a device the piece begins when the clock starts (FeedClock)
     SetEvent(Engine.renderWake);
 }
 

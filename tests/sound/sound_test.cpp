@@ -11,19 +11,30 @@
 #include <string.h>
 #include <string>
 #include <vector>
+#include <algorithm>
 #include "bench_emulated.h"
 #include "engine_process.h"
 #include "heard_sound.h"
 #include "stage.h"
 #include "unix_command.h"
+#include "visual_sync.h"
 
 static const DWORD BOUND_MS = 30000; // waits for what must come
-static const DWORD PLAY_MS = 3000;   // the stretch each piece is heard for
-static const DWORD DRIFT_MS = 21000; // the piece that also shows the speed
+static const DWORD PLAY_MS = 21000;  // the stretch each piece is heard for: over 20 s
 static const double MIN_CORRELATION = 0.999;
-static const uint32_t STOP_FRAMES = DEVICE_RATE / 20;      // STOP silences within 50 ms
-static const uint32_t CLICK_FRAMES = DEVICE_RATE / 500;    // the last 2 ms before silence
-static const uint32_t FADE_FRAMES = DEVICE_RATE * 3 / 100; // and the stretch before them
+static const uint32_t STOP_FRAMES = DEVICE_RATE / 20;  // STOP silences within 50 ms
+static const uint32_t STEP_FRAMES = DEVICE_RATE / 100; // the stretches whose largest step is compared
+static const uint32_t WINDOW_FRAMES = DEVICE_RATE / 2; // the stretches each correlated on their own
+// How far a piece's sound may begin before or after the reference's first
+// sample: two resamplers' filters differ by a frame or two.
+static const long START_FRAMES = 2;
+// lame's MP3 as the system's codec decodes it begins 1419 frames before
+// mpg123's decoding of it: the codec plays the encoder's info frame (1152
+// frames of silence) that mpg123 knows and skips, and starts the decoder's
+// overlap 267 frames earlier.
+static const long MP3_LEAD_IN_FRAMES = 1419;
+static const double SYNC_SECONDS = 8;                 // clicks.wav watched: seven bursts
+static const int SYNC_WIDTH = 320, SYNC_HEIGHT = 240; // the visual's size while its step is measured
 
 static std::string WorkPath(const std::string &name)
 {
@@ -83,12 +94,49 @@ static bool PlayAndHear(const EngineProcess &e, const std::string &folder, const
     return true;
 }
 
-static int Peak(const std::vector<int16_t> &s, size_t first, size_t frames)
+// The largest step between neighbouring samples of one channel over
+// frames [first, first + frames) and into the frame after them.
+static int LargestStep(const std::vector<int16_t> &s, size_t first, size_t frames)
 {
-    int peak = 0;
-    for (size_t i = first * DEVICE_CHANNELS; i < (first + frames) * DEVICE_CHANNELS && i < s.size(); ++i)
-        peak = abs(s[i]) > peak ? abs(s[i]) : peak;
-    return peak;
+    int largest = 0;
+    for (size_t f = first; f < first + frames && (f + 1) * DEVICE_CHANNELS < s.size(); ++f)
+        for (int c = 0; c < DEVICE_CHANNELS; ++c) {
+            int step = abs(s[(f + 1) * DEVICE_CHANNELS + c] - s[f * DEVICE_CHANNELS + c]);
+            largest = step > largest ? step : largest;
+        }
+    return largest;
+}
+
+// What the piece itself has: the largest step of 99 in 100 of its 10 ms
+// stretches from `first` on.
+static int UsualLargestStep(const std::vector<int16_t> &s, size_t first, size_t frames)
+{
+    std::vector<int> steps;
+    for (size_t f = first; f + STEP_FRAMES <= first + frames; f += STEP_FRAMES)
+        steps.push_back(LargestStep(s, f, STEP_FRAMES - 1));
+    if (steps.empty()) return 0;
+    std::sort(steps.begin(), steps.end());
+    return steps[steps.size() * 99 / 100];
+}
+
+// The first half-second from `first` on whose own correlation falls below
+// the bound, for a failure's message: where it lies and how far off the
+// sound is there.
+static std::string FirstBadWindow(const std::vector<int16_t> &heard, size_t aligned,
+                                  const std::vector<int16_t> &reference, size_t refFirst, size_t frames)
+{
+    for (size_t at = 0; at + WINDOW_FRAMES <= frames; at += WINDOW_FRAMES) {
+        double c = Correlation(&heard[(aligned + at) * DEVICE_CHANNELS],
+                               &reference[(refFirst + at) * DEVICE_CHANNELS], WINDOW_FRAMES);
+        if (c >= MIN_CORRELATION) continue;
+        double best = 0;
+        long shift = BestShift(heard, aligned + at, reference, refFirst + at, WINDOW_FRAMES, 2400, &best);
+        char text[160];
+        snprintf(text, sizeof text, "from %.1f s: correlation %.6f, best %.6f %ld frames off",
+                 (double)at / DEVICE_RATE, c, best, shift);
+        return text;
+    }
+    return "every half second correlates";
 }
 
 class SoundDevice : public ::testing::Test
@@ -107,42 +155,39 @@ class SoundDevice : public ::testing::Test
 };
 
 // Each piece, from its first sample on, is what the format's reference
-// decoder makes of it: aligned, the two correlate over the whole heard
-// stretch, the piece's first frames are heard, and "STOP" silences the
-// device within 50 ms.
-// One piece (the IT, 25 s long) plays 21 s: aligned at its start, it is still
-// aligned at 20 s.
+// decoder makes of it: aligned at its start, the two correlate over more
+// than 20 s, the piece is still aligned at 20 s, its first frames are heard,
+// and "STOP" silences the device within 50 ms.
 TEST_F(SoundDevice, PiecesSoundAsTheirReferenceDecodersHaveThem)
 {
     struct Case {
         const char *file;
-        DWORD ms;
+        long leadIn; // frames the sound begins before the reference's first sample
     };
-    const Case cases[] = {
-        {"piece.it", DRIFT_MS},      {"piece.s3m", PLAY_MS},     {"piece.mod", PLAY_MS},
-        {"melody.xm", PLAY_MS},      {"piece.ogg", PLAY_MS},     {"piece.mp3", PLAY_MS},
-        {"mono-22050.wav", PLAY_MS}, {"eight-bit.wav", PLAY_MS}, {"rate-48000.wav", PLAY_MS}};
+    const Case cases[] = {{"piece.it", 0},       {"piece.s3m", 0},     {"piece.mod", 0},
+                          {"melody.xm", 0},      {"piece.ogg", 0},     {"piece.mp3", MP3_LEAD_IN_FRAMES},
+                          {"mono-22050.wav", 0}, {"eight-bit.wav", 0}, {"rate-48000.wav", 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         std::vector<int16_t> reference = ReadRawSound(WorkPath(std::string(c.file) + ".ref.raw"));
         ASSERT_FALSE(reference.empty());
         HeardPiece p;
-        ASSERT_TRUE(PlayAndHear(engine, folder, WorkPath(c.file), c.ms, p));
+        ASSERT_TRUE(PlayAndHear(engine, folder, WorkPath(c.file), PLAY_MS, p));
         size_t heardFirst = FirstSound(p.heard), refFirst = FirstSound(reference);
         ASSERT_LT(heardFirst, p.heard.size() / DEVICE_CHANNELS) << "nothing was heard";
         // aligned over half a second a little into the piece (its first
-        // frames may be near silence); the piece's first 10 ms are heard
-        // from its first sample on (a decoder's or resampler's lead-in may
-        // sound before it)
+        // frames may be near silence)
         double atStart = 0;
         const size_t probe = DEVICE_RATE / 10;
         long shift = BestShift(p.heard, heardFirst + probe, reference, refFirst + probe, DEVICE_RATE / 2,
                                2400, &atStart);
+        EXPECT_NEAR(shift, c.leadIn, START_FRAMES)
+            << "frames the sound began before the piece's first sample";
         ASSERT_GE((long)heardFirst + shift, 0) << "the piece began before the device's first sound";
         size_t aligned = heardFirst + shift;
-        // (the system's MP3 codec and mpg123 start their decoders' overlap
-        // differently: an MP3's first frame is compared with the rest)
-        if (!strstr(c.file, ".mp3")) {
+        // the piece's first 10 ms are heard from its first sample on (the
+        // MP3's first frame aside: its decoders' overlaps start differently)
+        if (!c.leadIn) {
             EXPECT_GE(Correlation(&p.heard[aligned * DEVICE_CHANNELS], &reference[refFirst * DEVICE_CHANNELS],
                                   DEVICE_RATE / 100),
                       0.99)
@@ -152,35 +197,38 @@ TEST_F(SoundDevice, PiecesSoundAsTheirReferenceDecodersHaveThem)
         size_t frames = p.stopFrame > (int64_t)aligned ? (size_t)(p.stopFrame - (int64_t)aligned) : 0;
         if (frames > reference.size() / DEVICE_CHANNELS - refFirst)
             frames = reference.size() / DEVICE_CHANNELS - refFirst;
-        ASSERT_GT(frames, (size_t)DEVICE_RATE) << "less than a second was heard";
-        double whole =
-            Correlation(&p.heard[aligned * DEVICE_CHANNELS], &reference[refFirst * DEVICE_CHANNELS], frames);
-        EXPECT_GE(whole, MIN_CORRELATION) << "over " << frames << " frames";
-        printf("%-16s correlation %.6f over %.1f s, sound began %ld frames before the piece's first sample\n",
-               c.file, whole, (double)frames / DEVICE_RATE, shift);
-        if (c.ms >= DRIFT_MS) {
-            // a second at 20 s lies where it should, to the frame
-            double later = 0;
-            size_t at = 20 * DEVICE_RATE;
-            long drift =
-                BestShift(p.heard, aligned + at, reference, refFirst + at, DEVICE_RATE / 2, 200, &later);
-            EXPECT_EQ(drift, 0) << "frames gained or lost over 20 s";
-            EXPECT_GE(later, MIN_CORRELATION);
-            printf("%-16s at 20 s: %ld frames off, correlation %.6f\n", c.file, drift, later);
-        }
-        // "STOP": silence within 50 ms, and the sound fades into it
+        ASSERT_GT(frames, (size_t)DEVICE_RATE * 20) << "less than 20 s was heard";
+        double delay = 0,
+               whole = FractionalCorrelation(&p.heard[aligned * DEVICE_CHANNELS],
+                                             &reference[refFirst * DEVICE_CHANNELS], frames, &delay);
+        EXPECT_GE(whole, MIN_CORRELATION) << "over " << frames << " frames; "
+                                          << FirstBadWindow(p.heard, aligned, reference, refFirst, frames);
+        // half a second at 20 s lies where it should, to the frame
+        double later = 0, laterDelay = 0;
+        size_t at = 20 * DEVICE_RATE - WINDOW_FRAMES;
+        long drift = BestShift(p.heard, aligned + at, reference, refFirst + at, WINDOW_FRAMES, 400, &later);
+        EXPECT_EQ(drift, 0) << "frames gained or lost over 20 s";
+        later =
+            FractionalCorrelation(&p.heard[(aligned + at) * DEVICE_CHANNELS],
+                                  &reference[(refFirst + at) * DEVICE_CHANNELS], WINDOW_FRAMES, &laterDelay);
+        EXPECT_GE(later, MIN_CORRELATION);
+        printf("%-16s correlation %.6f over %.1f s (the reference %.1f frames later), at 20 s %ld frames off "
+               "(%.6f), sound began %ld frames before the piece's first sample\n",
+               c.file, whole, (double)frames / DEVICE_RATE, delay, drift, later, shift);
+        // "STOP": silence within 50 ms of the device's frame when it went
+        // out. How it ends is a figure: the largest step of its last 10 ms,
+        // into the silence, against the piece's own (a cut at full level
+        // steps further). The sound server holds some 70 ms that no volume
+        // of the device reaches and 110 ms that no data of ours reaches, so
+        // a fade cannot end within the 50 ms; see the engine's CloseDevice.
         size_t last = LastSound(p.heard);
         EXPECT_LE((int64_t)last - p.stopFrame, (int64_t)STOP_FRAMES)
             << "sound went on " << ((int64_t)last - p.stopFrame) * 1000 / (int64_t)DEVICE_RATE
             << " ms after STOP";
-        printf("%-16s sound ended %.1f ms after STOP\n", c.file,
-               ((int64_t)last - p.stopFrame) * 1000.0 / DEVICE_RATE);
-        // how it ends: the level of its last 2 ms against the 30 ms before
-        // (a figure: waveOut under Wine offers no fade that keeps within
-        // the 50 ms, see the engine's CloseDevice)
-        printf("%-16s the last 2 ms at %.0f%% of the level before\n", c.file,
-               100.0 * Peak(p.heard, last - CLICK_FRAMES, CLICK_FRAMES) /
-                   (Peak(p.heard, last - FADE_FRAMES - CLICK_FRAMES, FADE_FRAMES) + 1));
+        int endStep = LargestStep(p.heard, last > STEP_FRAMES ? last - STEP_FRAMES : 0, STEP_FRAMES);
+        int usualStep = UsualLargestStep(p.heard, aligned, frames);
+        printf("%-16s sound ended %.1f ms after STOP, largest step of its last 10 ms %d, the piece's %d\n",
+               c.file, ((int64_t)last - p.stopFrame) * 1000.0 / DEVICE_RATE, endStep, usualStep);
     }
 }
 
@@ -199,6 +247,34 @@ TEST_F(SoundDevice, NoGapsInAShortPlay)
         list += "\n  at " + std::to_string(f.at * 1000 / DEVICE_RATE) + " ms: " + std::to_string(f.frames) +
                 " frames between, the count moved by " + std::to_string(f.by);
     EXPECT_TRUE(faults.empty()) << "gaps or slips:" << list;
+}
+
+// The visual in step with what is heard: the first frame that shows a burst
+// of clicks.wav appears within one frame period of the moment the burst is
+// heard (the device's own timeline, its latency included; or the engine's
+// clock without a device).
+static void ExpectInStep(const SyncFigures &f, const char *path)
+{
+    ASSERT_GE(f.distances.size(), (size_t)5) << "bursts shown";
+    double distance = SyncMedian(f.distances), period = SyncMedian(f.periods);
+    EXPECT_LE(fabs(distance), period) << "a burst shown " << distance << " ms after it was heard";
+    printf("%s: the first frame showing a burst %.1f ms after it was heard (median of %u), frame period %.1f "
+           "ms, the device's position %.1f ms ahead of its sound\n",
+           path, distance, (unsigned)f.distances.size(), period, f.leadMs);
+}
+
+static void ShowForSync(const EngineProcess &e)
+{
+    SetWindowPos(e.window, HWND_TOP, 0, 0, SYNC_WIDTH, SYNC_HEIGHT, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+TEST_F(SoundDevice, TheVisualShowsWhatTheDevicePlays)
+{
+    SyncFigures f;
+    f.leadMs = DevicePositionLeadMs(folder);
+    ShowForSync(engine);
+    WatchBursts(engine, WorkPath("clicks.wav"), folder, 1, SYNC_SECONDS, f);
+    ExpectInStep(f, "device");
 }
 
 // Device failures, made on the bench's own sound server (ended, started
@@ -264,6 +340,16 @@ TEST_F(FailingDevice, NoDeviceLeavesTheClockPlaying)
     ExpectPlayingAndMoving(0);
     EXPECT_TRUE(SendEngineText(engine, "STOP", BOUND_MS));
     EXPECT_TRUE(WaitFor([&] { return Diagnostic(engine, ENGINE_EXTRA_PLAYING) == 0; }));
+}
+
+TEST_F(FailingDevice, WithoutADeviceTheVisualShowsWhatTheClockPlays)
+{
+    ASSERT_EQ(StopServer(), 0);
+    StartEngine();
+    ShowForSync(engine);
+    SyncFigures f;
+    WatchBursts(engine, WorkPath("clicks.wav"), "", 0, SYNC_SECONDS, f);
+    ExpectInStep(f, "clock");
 }
 
 TEST_F(FailingDevice, ADeviceThatWillNotOpenLeavesTheClockPlaying)

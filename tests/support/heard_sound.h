@@ -147,6 +147,43 @@ inline double Correlation(const int16_t *a, const int16_t *b, size_t frames)
     return aa > 0 && bb > 0 ? ab / sqrt(aa * bb) : 0;
 }
 
+// The best correlation of heard frames with the reference delayed by a
+// fraction of a frame (up to half a frame either way, by four-point Lagrange
+// interpolation): two resamplers, the device's and a reference decoder's,
+// may place their output a fraction of a frame apart, which costs the
+// correlation more the higher the piece's sound. The delay in *delay.
+inline double FractionalCorrelation(const int16_t *heard, const int16_t *reference, size_t frames,
+                                    double *delay)
+{
+    const int STEPS = 10; // tenths of a frame each way
+    double best = Correlation(heard, reference, frames);
+    *delay = 0;
+    for (int k = -STEPS / 2; k <= STEPS / 2; ++k) {
+        double d = (double)k / STEPS;
+        if (k == 0) continue;
+        // weights of frames -1, 0, 1, 2 around the point d frames on
+        double w[4] = {-d * (d - 1) * (d - 2) / 6, (d + 1) * (d - 1) * (d - 2) / 2,
+                       -(d + 1) * d * (d - 2) / 2, (d + 1) * d * (d - 1) / 6};
+        double ab = 0, aa = 0, bb = 0;
+        for (size_t f = 1; f + 2 < frames; ++f)
+            for (int c = 0; c < DEVICE_CHANNELS; ++c) {
+                const int16_t *r = reference + f * DEVICE_CHANNELS + c;
+                double b = w[0] * r[-DEVICE_CHANNELS] + w[1] * r[0] + w[2] * r[DEVICE_CHANNELS] +
+                           w[3] * r[2 * DEVICE_CHANNELS];
+                double a = heard[f * DEVICE_CHANNELS + c];
+                ab += a * b;
+                aa += a * a;
+                bb += b * b;
+            }
+        double c = aa > 0 && bb > 0 ? ab / sqrt(aa * bb) : 0;
+        if (c > best) {
+            best = c;
+            *delay = d;
+        }
+    }
+    return best;
+}
+
 // The shift in [-most, most] at which heard[heardAt + shift ...] best matches
 // reference[refAt ...] over `frames` frames; its correlation in *best.
 inline long BestShift(const std::vector<int16_t> &heard, size_t heardAt,
