@@ -82,15 +82,20 @@ struct Ended {
     std::string error; // what it wrote on standard error
 };
 
-// Orvane.exe with these arguments, its standard error into a file, until it ends.
+// Orvane.exe with these arguments, its standard error into a file of this
+// run's own, until it ends. A run that cannot start says why in its error.
 static Ended RunEngine(const std::string &arguments)
 {
+    static int runs = 0; // each run's standard error in a file of its own
     Ended ended = {STILL_ACTIVE, ""};
-    std::string errorFile = WorkPath("engine-error.txt");
+    std::string errorFile = WorkPath("engine-error-" + std::to_string(++runs) + ".txt");
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, 0, TRUE};
     HANDLE error =
         CreateFileA(errorFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, 0);
-    if (error == INVALID_HANDLE_VALUE) return ended;
+    if (error == INVALID_HANDLE_VALUE) {
+        ended.error = "cannot create " + errorFile + " (error " + std::to_string(GetLastError()) + ")";
+        return ended;
+    }
     std::string program = StagePath("Orvane.exe");
     std::string line = "\"" + program + "\" " + arguments;
     STARTUPINFOA si = {};
@@ -100,8 +105,12 @@ static Ended RunEngine(const std::string &arguments)
     PROCESS_INFORMATION p = {};
     BOOL started =
         CreateProcessA(program.c_str(), &line[0], 0, 0, TRUE, 0, 0, StagePath("").c_str(), &si, &p);
+    DWORD startError = GetLastError();
     CloseHandle(error);
-    if (!started) return ended;
+    if (!started) {
+        ended.error = "cannot start " + program + " (error " + std::to_string(startError) + ")";
+        return ended;
+    }
     if (WaitForSingleObject(p.hProcess, EXPORT_BOUND_MS) != WAIT_OBJECT_0) TerminateProcess(p.hProcess, 99);
     GetExitCodeProcess(p.hProcess, &ended.code);
     CloseHandle(p.hProcess);
