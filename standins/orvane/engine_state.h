@@ -340,6 +340,9 @@ uint64_t HeardFrame(); // the caller holds the lock
 // The 512 frames heard from now on (fewer near the end), with the piece's
 // channels and generation; takes the lock itself.
 uint32_t ReadHeardWindow(int16_t *samples, uint16_t *channels, LONG *generation);
+// 1 while a piece is heard, with its path in path (size bytes, may be 0);
+// takes the lock itself.
+int PieceHeard(char *path, size_t size);
 
 // pcm_ring.cpp (callers hold Lock)
 void RingWrite(PcmRing *ring, const int16_t *samples, uint32_t frames, uint16_t channels);

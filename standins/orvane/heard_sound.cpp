@@ -1,6 +1,7 @@
 // What is heard now: the play position (the sound device's, or the clock's
 // without one) and the decoded frames from there on.
 #include "engine_state.h"
+#include "common/bounded_text.h"
 
 uint64_t Now()
 {
@@ -38,4 +39,16 @@ uint32_t ReadHeardWindow(int16_t *samples, uint16_t *channels, LONG *generation)
         frames = RingRead(&Engine.ring, HeardFrame(), SPECTRUM_POINTS, Engine.player.channels, samples);
     LeaveCriticalSection(&Engine.lock);
     return frames;
+}
+
+int PieceHeard(char *path, size_t size)
+{
+    EnterCriticalSection(&Engine.lock);
+    // the player carries out the last request: not a piece that ended, nor
+    // one whose file was not there, nor the one before a "PLAY," it has not
+    // taken up yet
+    int heard = Engine.player.playing && Engine.player.generation == Engine.requests.musicGeneration;
+    if (path) CopyText(path, size, heard ? Engine.requests.musicPath : "");
+    LeaveCriticalSection(&Engine.lock);
+    return heard;
 }

@@ -55,13 +55,11 @@ void SaveVideoOfPiece(HWND engineWindow)
         return;
     }
     char piece[ENGINE_PATH_SIZE], plugin[ENGINE_PATH_SIZE], path[ENGINE_PATH_SIZE];
+    // nothing plays (any more): there is no piece to save
+    if (!PieceHeard(piece, sizeof piece)) return;
     EnterCriticalSection(&Engine.lock);
-    int wanted = Engine.requests.musicWanted;
-    CopyText(piece, sizeof piece, Engine.requests.musicPath);
     CopyText(plugin, sizeof plugin, Engine.requests.pluginPath);
     LeaveCriticalSection(&Engine.lock);
-    // nothing plays: there is no piece to save
-    if (!wanted || !piece[0]) return;
     if (!plugin[0]) DefaultPluginPath(plugin, sizeof plugin);
     if (!AskWhere(engineWindow, piece, path, sizeof path)) return;
     VideoJob *job =

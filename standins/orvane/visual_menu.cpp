@@ -33,13 +33,10 @@ static void ChooseMonitor(HWND window, UINT id)
     EnterFullScreen(window, (int)(id - MENU_MONITOR_FIRST + 1));
 }
 
-// A piece plays (or is about to): there is something to save.
+// A piece is heard: there is something to save.
 static int HasPiece(UINT)
 {
-    EnterCriticalSection(&Engine.lock);
-    int has = Engine.requests.musicWanted && Engine.requests.musicPath[0];
-    LeaveCriticalSection(&Engine.lock);
-    return has;
+    return PieceHeard(0, 0);
 }
 
 static void ChooseSaveVideo(HWND window, UINT)

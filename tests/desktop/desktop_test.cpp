@@ -21,6 +21,13 @@ static const int CAPTION_MIDDLE = 15;                        // Corvel.sks: a 30
 static const COLORREF REGION_COLOUR = RGB(0x1E, 0x26, 0x30); // Corvel.sks: the region window's fill
 static const int TOLERANCE = 24;                             // per channel, for pixels read back
 static const DWORD BOUND_MS = 30000;                         // waits for a condition that must come
+// The suite's start: two program starts and the slide's redraws, which an
+// emulated bench beside other benches stretched past BOUND_MS.
+static const DWORD START_BOUND_MS = 120000;
+// The visual's new place shows once its engine has finished the frame in
+// flight and cleared the window: at a monitor's size an emulated bench
+// beside other benches takes tens of seconds a frame.
+static const DWORD PLACE_SHOWN_BOUND_MS = 300000;
 
 // The pointer rests away from the suite, so no tooltip covers what is read.
 static int MouseAway()
@@ -104,12 +111,15 @@ class Desktop : public ::testing::Test
         si.cb = sizeof si;
         ASSERT_TRUE(CreateProcessA(program.c_str(), &command[0], NULL, NULL, FALSE, 0, NULL, stage.c_str(),
                                    &si, &tessaro));
-        ASSERT_TRUE(WaitFor([&] {
-            main = TopWindowOf(tessaro.dwProcessId, MAIN_CLASS);
-            RECT r = ScreenRect(main);
-            return main && IsWindowVisible(main) &&
-                   r.top == (GetSystemMetrics(SM_CYSCREEN) - MAIN_HEIGHT) / 2;
-        })) << "the main window slid to the centre";
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                main = TopWindowOf(tessaro.dwProcessId, MAIN_CLASS);
+                RECT r = ScreenRect(main);
+                return main && IsWindowVisible(main) &&
+                       r.top == (GetSystemMetrics(SM_CYSCREEN) - MAIN_HEIGHT) / 2;
+            },
+            START_BOUND_MS))
+            << "the main window slid to the centre";
         ASSERT_TRUE(WaitFor([&] { return (engine = TopWindowOf(0, ENGINE_CLASS)) != NULL; })) << "engine";
         GetWindowThreadProcessId(engine, &enginePid);
         MouseAway();
@@ -640,7 +650,7 @@ TEST_F(DesktopFullScreen, EveryWayInAndOutOnEitherMonitor)
         Do(s);
         if (HasFatalFailure()) return;
         std::string wrong;
-        WaitFor([&] { return (wrong = Wrong(s.expect)).empty(); });
+        WaitFor([&] { return (wrong = Wrong(s.expect)).empty(); }, PLACE_SHOWN_BOUND_MS);
         ASSERT_EQ("", wrong);
     }
 }

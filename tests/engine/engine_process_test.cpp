@@ -85,11 +85,16 @@ static LONG_PTR FramesRendered()
     return GetWindowLongPtrA(Session.engine, GWLP_USERDATA);
 }
 
-// Waits until the render thread has carried out `count` plug-in loads.
-static bool WaitForSwitches(LONG count)
+// Waits until the render thread has carried out `count` plug-in loads (after
+// the frame it is drawing).
+static bool WaitForSwitches(LONG count, DWORD boundMs = 20000)
 {
-    return PumpUntil([count] { return Diagnostic(ENGINE_EXTRA_SWITCHES) >= count; });
+    return PumpUntil([count] { return Diagnostic(ENGINE_EXTRA_SWITCHES) >= count; }, boundMs);
 }
+
+// Waits for frames at a monitor's size: an emulated bench draws one in tens
+// of seconds when busy (1024 x 768 at one frame in 10 s beside other benches).
+const DWORD MONITOR_FRAMES_BOUND_MS = 300000;
 
 // Memory the engine has committed, as Wine reports it.
 static SIZE_T EngineMemory()
@@ -597,6 +602,15 @@ TEST_F(EngineProcess, EscapeLeavesFullScreenBeforeTheVisual)
     ShowWindow(Session.engine, SW_HIDE);
 }
 
+// The first shown window behind this one in the Z order, 0 for none.
+static HWND ShownBehind(HWND window)
+{
+    HWND next = GetWindow(window, GW_HWNDNEXT);
+    while (next && !IsWindowVisible(next))
+        next = GetWindow(next, GW_HWNDNEXT);
+    return next;
+}
+
 // The controller keeps docking its window while it is full screen (it
 // knows nothing of it): the moves, sizes and re-orders are kept, the window
 // stays, and leaving carries out the last of them.
@@ -616,29 +630,32 @@ TEST_F(EngineProcess, DockingWhileFullScreenIsCarriedOutOnLeaving)
     MoveWindow(Session.engine, 210, 140, 500, 350, FALSE);
     EXPECT_EQ(PlacementOf(Session.engine), FullScreenOn(1)) << "the window stays over the monitor";
     PressF11();
-    EXPECT_TRUE(WaitForPlacement(Docked({210, 140, 710, 490}))) << PlacementOf(Session.engine);
-    HWND next = GetWindow(before, GW_HWNDNEXT);
-    while (next && !IsWindowVisible(next))
-        next = GetWindow(next, GW_HWNDNEXT);
-    EXPECT_EQ(next, Session.engine) << "behind the window it was ordered behind";
+    // leaving places the window first and orders it then: both are waited for
+    const Placement lastDocking = Docked({210, 140, 710, 490});
+    PumpUntil(
+        [&] { return PlacementOf(Session.engine) == lastDocking && ShownBehind(before) == Session.engine; });
+    EXPECT_EQ(PlacementOf(Session.engine), lastDocking);
+    EXPECT_EQ(ShownBehind(before), Session.engine) << "behind the window it was ordered behind";
     ShowWindow(Session.engine, SW_HIDE);
     DestroyWindow(before);
 }
 
 // Waits until no frame has been drawn for a second; false when the engine
 // keeps drawing.
-static bool WaitUntilFramesStop()
+static bool WaitUntilFramesStop(DWORD boundMs)
 {
     LONG_PTR last = FramesRendered();
     DWORD since = GetTickCount();
-    return PumpUntil([&last, &since] {
-        LONG_PTR now = FramesRendered();
-        if (now != last) {
-            last = now;
-            since = GetTickCount();
-        }
-        return GetTickCount() - since >= 1000;
-    });
+    return PumpUntil(
+        [&last, &since] {
+            LONG_PTR now = FramesRendered();
+            if (now != last) {
+                last = now;
+                since = GetTickCount();
+            }
+            return GetTickCount() - since >= 1000;
+        },
+        boundMs);
 }
 
 // Full screen, the commands work as docked: a piece plays and is drawn, a
@@ -649,7 +666,9 @@ TEST_F(EngineProcess, CommandsWorkFullScreenAndTheEndOfAPieceLeavesItFirst)
 {
     std::string tone = EngineWorkPath("full-screen-tone.wav"), shortPiece = EngineWorkPath("short.wav");
     const double amplitude[1] = {0.5};
-    ASSERT_TRUE(WriteSineWave(tone, 22050, 1, amplitude, BandFrequency(40, 22050), 60));
+    // the tone plays on through both waits for frames at their bounds
+    const double toneSeconds = 2.0 * MONITOR_FRAMES_BOUND_MS / 1000;
+    ASSERT_TRUE(WriteSineWave(tone, 22050, 1, amplitude, BandFrequency(40, 22050), toneSeconds));
     ASSERT_TRUE(WriteSineWave(shortPiece, 22050, 1, amplitude, BandFrequency(40, 22050), 0.5));
     const RECT docked = {100, 100, 500, 400};
     ShowDockedAt(docked);
@@ -657,14 +676,15 @@ TEST_F(EngineProcess, CommandsWorkFullScreenAndTheEndOfAPieceLeavesItFirst)
     ASSERT_TRUE(WaitForPlacement(FullScreenOn(1)));
     ASSERT_TRUE(PlayAndWait(tone));
     LONG_PTR frames = FramesRendered();
-    EXPECT_TRUE(PumpUntil([frames] { return FramesRendered() >= frames + 2; })) << "drawn full screen";
+    EXPECT_TRUE(PumpUntil([frames] { return FramesRendered() >= frames + 2; }, MONITOR_FRAMES_BOUND_MS))
+        << "drawn full screen";
     LONG switches = Diagnostic(ENGINE_EXTRA_SWITCHES);
     ASSERT_TRUE(SendCommand("PLUGIN," + PluginPath()));
-    EXPECT_TRUE(WaitForSwitches(switches + 1));
+    EXPECT_TRUE(WaitForSwitches(switches + 1, MONITOR_FRAMES_BOUND_MS));
     EXPECT_EQ(Diagnostic(ENGINE_EXTRA_PLUGIN), 1);
     ASSERT_TRUE(StopAndWait());
     // the frame under way and the silent picture take a while at this size
-    EXPECT_TRUE(WaitUntilFramesStop()) << "full screen and stopped";
+    EXPECT_TRUE(WaitUntilFramesStop(MONITOR_FRAMES_BOUND_MS)) << "full screen and stopped";
     EXPECT_EQ(PlacementOf(Session.engine), FullScreenOn(1));
 
     Session.notifications.clear();

@@ -62,7 +62,7 @@ TEST(VisualMenu, FullScreenThenOneItemPerMonitorPrimaryFirstThenSaveVideo)
     const std::string save = u8"Save video of this piece\u2026";
     struct Case {
         int fullScreenOn;  // 0 while docked
-        const char *piece; // what the last "PLAY," asked for; 0 after "STOP"
+        const char *piece; // the piece heard; 0 while nothing plays
         std::vector<Item> items;
     };
     const Case cases[] = {
@@ -83,6 +83,7 @@ TEST(VisualMenu, FullScreenThenOneItemPerMonitorPrimaryFirstThenSaveVideo)
         SCOPED_TRACE(c.fullScreenOn);
         Engine.fullScreen.monitor = c.fullScreenOn;
         Engine.requests.musicWanted = c.piece != 0;
+        Engine.player.playing = c.piece != 0;
         lstrcpynA(Engine.requests.musicPath, c.piece ? c.piece : "", sizeof Engine.requests.musicPath);
         HMENU menu = BuildVisualMenu();
         ASSERT_TRUE(menu);

@@ -1,7 +1,7 @@
 // The engine's video export through its real boundaries: the staged
-// Orvane.exe started with /video as a batch user starts it, and the "Save
-// video of this piece..." command at the engine window, its Save dialog and
-// progress window driven by real input (xdotool) on the bench's display. The
+// Orvane.exe started with /video as a batch user starts it, and "Save video
+// of this piece..." chosen from the visual's menu, the menu, its Save dialog
+// and progress window driven by real input (xdotool) on the bench's display. The
 // files are read back with Debian's ffprobe and ffmpeg; the sound is checked
 // against the engine's own decoding of the piece, a frame against the live
 // plug-in's drawing of the same spectrum.
@@ -15,9 +15,12 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "common/dib_section.h"
 #include "common/gdiplus_start.h"
+#include "bench_emulated.h"
 #include "engine_process.h"
 #include "engine_state.h"
+#include "monitor_rects.h"
 #include "plugin_host.h"
 #include "stage.h"
 #include "top_window.h"
@@ -28,6 +31,10 @@
 
 // An export of the short piece, or a decoding of it, on a busy machine.
 static const DWORD EXPORT_BOUND_MS = 600000;
+// A few live frames beside an export, or the end of the export's frame in
+// flight: an emulated bench beside other benches takes seconds to tens of
+// seconds a frame.
+static const DWORD SLOW_FRAMES_BOUND_MS = 180000;
 // The command-line exports: the smallest size, a rate that divides neither
 // the piece's length nor its sample rate.
 static const int SMALL_WIDTH = 320, SMALL_HEIGHT = 240, SMALL_FPS = 24;
@@ -75,15 +82,20 @@ struct Ended {
     std::string error; // what it wrote on standard error
 };
 
-// Orvane.exe with these arguments, its standard error into a file, until it ends.
+// Orvane.exe with these arguments, its standard error into a file of this
+// run's own, until it ends. A run that cannot start says why in its error.
 static Ended RunEngine(const std::string &arguments)
 {
+    static int runs = 0; // each run's standard error in a file of its own
     Ended ended = {STILL_ACTIVE, ""};
-    std::string errorFile = WorkPath("engine-error.txt");
+    std::string errorFile = WorkPath("engine-error-" + std::to_string(++runs) + ".txt");
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, 0, TRUE};
     HANDLE error =
         CreateFileA(errorFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, 0);
-    if (error == INVALID_HANDLE_VALUE) return ended;
+    if (error == INVALID_HANDLE_VALUE) {
+        ended.error = "cannot create " + errorFile + " (error " + std::to_string(GetLastError()) + ")";
+        return ended;
+    }
     std::string program = StagePath("Orvane.exe");
     std::string line = "\"" + program + "\" " + arguments;
     STARTUPINFOA si = {};
@@ -93,8 +105,12 @@ static Ended RunEngine(const std::string &arguments)
     PROCESS_INFORMATION p = {};
     BOOL started =
         CreateProcessA(program.c_str(), &line[0], 0, 0, TRUE, 0, 0, StagePath("").c_str(), &si, &p);
+    DWORD startError = GetLastError();
     CloseHandle(error);
-    if (!started) return ended;
+    if (!started) {
+        ended.error = "cannot start " + program + " (error " + std::to_string(startError) + ")";
+        return ended;
+    }
     if (WaitForSingleObject(p.hProcess, EXPORT_BOUND_MS) != WAIT_OBJECT_0) TerminateProcess(p.hProcess, 99);
     GetExitCodeProcess(p.hProcess, &ended.code);
     CloseHandle(p.hProcess);
@@ -244,6 +260,20 @@ static long FramesFor(const Piece &piece, int fps)
 static std::string SweepPath()
 {
     return WorkPath("sweep.ogg");
+}
+
+// The menu exports the piece that plays, at the default size: one that
+// still plays when the item is clicked on a busy machine.
+static std::string GlidePath()
+{
+    return WorkPath("glide.ogg");
+}
+
+// A piece that plays on through an export and its Cancel however slow the
+// bench.
+static std::string LongPiecePath()
+{
+    return WorkPath("long.ogg");
 }
 
 // One export of the short piece through the command line serves most cases:
@@ -542,9 +572,68 @@ static std::string VideosFolderName()
     return slash ? slash + 1 : folder;
 }
 
+// The screen's pixels in a rectangle, as the X server shows them.
+static std::vector<COLORREF> ScreenPixels(const RECT &r)
+{
+    std::vector<COLORREF> pixels;
+    int width = r.right - r.left, height = r.bottom - r.top;
+    void *bits = 0;
+    HBITMAP dib = CreateTopDownDib(width, height, &bits);
+    if (!dib) return pixels;
+    HDC screen = GetDC(0), memory = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(memory, dib);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    ReleaseDC(0, screen);
+    const uint8_t *p = (const uint8_t *)bits;
+    for (int i = 0; i < width * height; ++i, p += 4)
+        pixels.push_back(RGB(p[2], p[1], p[0]));
+    DeleteObject(dib);
+    return pixels;
+}
+
+// The darkest pixel of a menu row: the core of its text's glyphs, in the
+// menu's text colour for an item that can be chosen, in the system's grey
+// for a greyed one.
+static COLORREF DarkestInk(const RECT &row)
+{
+    COLORREF darkest = RGB(255, 255, 255);
+    int least = 3 * 255 + 1;
+    for (COLORREF c : ScreenPixels(row)) {
+        int sum = GetRValue(c) + GetGValue(c) + GetBValue(c);
+        if (sum < least) {
+            least = sum;
+            darkest = c;
+        }
+    }
+    return darkest;
+}
+
+// Per channel, for a colour read back from the screen.
+static const int INK_TOLERANCE = 24;
+// Wine draws a greyed menu item's text in this grey (over a white shadow),
+// whatever the system's COLOR_GRAYTEXT is.
+static const COLORREF GREYED_TEXT = RGB(0x80, 0x80, 0x80);
+
+static bool NearColour(COLORREF a, COLORREF b)
+{
+    return abs(GetRValue(a) - GetRValue(b)) <= INK_TOLERANCE &&
+           abs(GetGValue(a) - GetGValue(b)) <= INK_TOLERANCE &&
+           abs(GetBValue(a) - GetBValue(b)) <= INK_TOLERANCE;
+}
+
+static std::string Hex(COLORREF c)
+{
+    char t[16];
+    snprintf(t, sizeof t, "#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+    return t;
+}
+
 // The engine started as the controller starts it, its window shown as the
-// visual over the controller's inner area, driven by its menu command and
-// by real input into the windows it opens.
+// visual over the controller's inner area, driven by real input: a
+// right-click on it opens its menu, whose last row is "Save video of this
+// piece…", then the windows that item opens.
 class MenuExport : public ::testing::Test
 {
   protected:
@@ -589,11 +678,91 @@ class MenuExport : public ::testing::Test
         return w && IsWindowVisible(w) ? w : 0;
     }
 
-    // The menu's command, the Save dialog's proposal read, and a path typed
-    // into it as a person types it; the progress window that follows.
+    // The visual's menu, opened by a right-click on the visual; 0 when it
+    // does not open.
+    HWND OpenMenu()
+    {
+        HWND menu = 0;
+        if (PressAt(CentreOf(engine.window), "click 3") != 0) return 0;
+        WaitFor([&] { return (menu = Window("#32768")) != 0; });
+        return menu;
+    }
+
+    // Row `index` (from 0) of the menu on the screen: its rows (one, one
+    // per monitor, one) share the menu's inside evenly but for a margin
+    // above and below.
+    static RECT MenuRow(HWND menu, int index)
+    {
+        const int rows = 2 + (int)MonitorRects().size();
+        RECT inside = {};
+        GetClientRect(menu, &inside);
+        MapWindowPoints(menu, 0, (POINT *)&inside, 2);
+        int margin = GetSystemMetrics(SM_CYEDGE) + 1,
+            height = (inside.bottom - inside.top - 2 * margin) / rows;
+        int top = inside.top + margin + index * height;
+        return {inside.left, top, inside.right, top + height};
+    }
+
+    // The last row, "Save video of this piece…".
+    static int SaveRowIndex() { return 1 + (int)MonitorRects().size(); }
+
+    // The middle half of a row, where its text lies, inside the menu's
+    // border (drawn in a grey of its own).
+    static RECT TextBand(const RECT &row)
+    {
+        int height = row.bottom - row.top, inset = GetSystemMetrics(SM_CXEDGE) + 1;
+        return {row.left + inset, row.top + height / 4, row.right - inset, row.top + height * 3 / 4};
+    }
+
+    static POINT Middle(const RECT &r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+    // Whether every pixel of a column of the screen is near a colour.
+    static bool ColumnIs(int x, int top, int bottom, COLORREF colour)
+    {
+        std::vector<COLORREF> column = ScreenPixels({x, top, x + 1, bottom});
+        for (COLORREF c : column)
+            if (!NearColour(c, colour)) return false;
+        return !column.empty();
+    }
+
+    // The darkest ink of a row's text once the menu has painted the row: its
+    // background down both ends of the band, and the text, read the same
+    // twice in a row (a slow bench paints the menu over what lay beneath in
+    // steps); the background's colour when that does not come.
+    static COLORREF PaintedInk(HWND menu, int index)
+    {
+        RECT band = TextBand(MenuRow(menu, index));
+        const COLORREF background = GetSysColor(COLOR_MENU);
+        COLORREF ink = background, last = background;
+        WaitFor([&] {
+            if (!ColumnIs(band.left, band.top, band.bottom, background) ||
+                !ColumnIs(band.right - 1, band.top, band.bottom, background))
+                return false;
+            COLORREF now = DarkestInk(band);
+            bool settled = !NearColour(now, background) && now == last;
+            last = now;
+            if (settled) ink = now;
+            return settled;
+        });
+        return ink;
+    }
+
+    // "Save video of this piece…" chosen as a person chooses it: a
+    // right-click on the visual, then a click on the item, which must not be
+    // greyed. The Save dialog's proposal read, and a path typed into it as a
+    // person types it; the progress window that follows.
     HWND SaveThroughDialog(const std::string &out, std::string *proposed, std::string *folder)
     {
-        PostMessageA(engine.window, WM_COMMAND, MENU_SAVE_VIDEO, 0);
+        HWND menu = OpenMenu();
+        if (!menu) {
+            ADD_FAILURE() << "no menu on a right-click on the visual";
+            return 0;
+        }
+        RECT save = MenuRow(menu, SaveRowIndex());
+        COLORREF ink = PaintedInk(menu, SaveRowIndex());
+        EXPECT_TRUE(NearColour(ink, GetSysColor(COLOR_MENUTEXT)))
+            << "the item can be chosen: its text is " << Hex(ink);
+        ClickAt(Middle(save));
         HWND dialog = 0, name = 0;
         if (!WaitFor([&] {
                 return (dialog = Window("#32770")) &&
@@ -616,12 +785,17 @@ class MenuExport : public ::testing::Test
 
 TEST_F(MenuExport, SavesThePieceAtTheDefaultSizeAndShowsItsFolder)
 {
-    std::string out = WorkPath("menu-sweep.webm");
+    // The command-line exports, and here the menu, the Save dialog, the
+    // progress window and Cancel, are run under the emulator as well
+    SKIP_WHEN_EMULATED("the menu saves the whole piece at 1280 x 720, and the emulator draws and encodes a "
+                       "frame of that size in 5 s or more beside other benches: the piece that still "
+                       "plays when its item is clicked takes longer than the export's 10-minute bound");
+    std::string out = WorkPath("menu-glide.webm");
     DeleteFileA(out.c_str());
-    ASSERT_TRUE(Play(SweepPath()));
+    ASSERT_TRUE(Play(GlidePath()));
     std::string proposed, folder;
     HWND progress = SaveThroughDialog(out, &proposed, &folder);
-    EXPECT_EQ("sweep.webm", proposed);
+    EXPECT_EQ("glide.webm", proposed);
     EXPECT_EQ(VideosFolderName(), folder);
     ASSERT_TRUE(progress) << "the progress window";
     EXPECT_EQ(engine.window, GetWindow(progress, GW_OWNER));
@@ -630,7 +804,7 @@ TEST_F(MenuExport, SavesThePieceAtTheDefaultSizeAndShowsItsFolder)
         << TextOf(status);
     EXPECT_EQ("Saved " + out, TextOf(status));
 
-    Piece piece = DecodePiece(SweepPath());
+    Piece piece = DecodePiece(GlidePath());
     Probe probe = ProbeFile(out);
     EXPECT_EQ("", probe.warnings);
     EXPECT_EQ(std::to_string(VIDEO_DEFAULT_WIDTH), probe.video["width"]);
@@ -667,10 +841,10 @@ TEST_F(MenuExport, CancelRemovesThePartialFileWhileMusicAndVisualGoOn)
     std::string out = WorkPath("menu-cancelled.webm");
     DeleteFileA(out.c_str());
     // a piece long enough that the export is still under way when Cancel comes
-    ASSERT_TRUE(Play(StagePath("Audio\\Dusk.ogg")));
+    ASSERT_TRUE(Play(LongPiecePath()));
     std::string proposed, folder;
     HWND progress = SaveThroughDialog(out, &proposed, &folder);
-    EXPECT_EQ("Dusk.webm", proposed);
+    EXPECT_EQ("long.webm", proposed);
     ASSERT_TRUE(progress) << "the progress window";
     HWND bar = GetDlgItem(progress, IDC_VIDEO_BAR);
     ASSERT_TRUE(WaitFor([&] { return SendMessageA(bar, PBM_GETPOS, 0, 0) >= 1; }, EXPORT_BOUND_MS))
@@ -679,17 +853,71 @@ TEST_F(MenuExport, CancelRemovesThePartialFileWhileMusicAndVisualGoOn)
     // meanwhile the engine answers at once, plays and draws the live visual
     LONG_PTR drawn = GetWindowLongPtrA(engine.window, GWLP_USERDATA);
     EXPECT_TRUE(Command("PARENT,0", WAIT_BOUND_MS));
-    EXPECT_TRUE(WaitFor([&] { return GetWindowLongPtrA(engine.window, GWLP_USERDATA) > drawn + 2; }))
+    EXPECT_TRUE(WaitFor([&] { return GetWindowLongPtrA(engine.window, GWLP_USERDATA) > drawn + 2; },
+                        SLOW_FRAMES_BOUND_MS))
         << "live frames";
     EXPECT_EQ(1, GetWindowLongA(engine.window, ENGINE_EXTRA_PLAYING));
 
     HWND cancel = GetDlgItem(progress, IDCANCEL);
     ClickAt(CentreOf(cancel));
     HWND status = GetDlgItem(progress, IDC_VIDEO_STATUS);
-    EXPECT_TRUE(WaitFor([&] { return TextOf(status) == "Cancelled: the partial file was removed."; }))
+    EXPECT_TRUE(WaitFor([&] { return TextOf(status) == "Cancelled: the partial file was removed."; },
+                        SLOW_FRAMES_BOUND_MS))
         << TextOf(status);
     EXPECT_FALSE(FileExists(out));
     EXPECT_EQ("Close", TextOf(cancel));
     ClickAt(CentreOf(cancel));
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(progress); })) << "Close";
+}
+
+// With nothing playing there is nothing to save, whether no piece was asked
+// for yet, it was stopped, it ended by itself or its file was not there: the
+// item shows greyed on the screen, and a click on it leaves the menu open
+// (the next key moves its selection there), so that no command comes of it.
+TEST_F(MenuExport, SaveIsGreyedWhileNothingPlays)
+{
+    enum Silence { NO_PIECE_YET, STOPPED, ENDED, NO_SUCH_FILE };
+    const struct {
+        const char *what;
+        Silence silence;
+    } cases[] = {
+        {"before any piece", NO_PIECE_YET},
+        {"a piece played and stopped", STOPPED},
+        {"a piece played to its end", ENDED},
+        // the engine stays silent, as after "STOP"
+        {"a piece whose file is not there", NO_SUCH_FILE},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.silence == STOPPED || c.silence == ENDED) {
+            LONG ended = GetWindowLongA(engine.window, ENGINE_EXTRA_ENDED);
+            ASSERT_TRUE(Play(SweepPath()));
+            if (c.silence == STOPPED) {
+                ASSERT_TRUE(Command(ENGINE_COMMAND_STOP));
+            }
+            ASSERT_TRUE(WaitFor([&] {
+                return GetWindowLongA(engine.window, ENGINE_EXTRA_PLAYING) == 0 &&
+                       (c.silence == STOPPED || GetWindowLongA(engine.window, ENGINE_EXTRA_ENDED) > ended);
+            }));
+        }
+        if (c.silence == NO_SUCH_FILE) {
+            ASSERT_TRUE(Command(ENGINE_COMMAND_PLAY + WorkPath("no such piece.ogg")));
+        }
+        HWND menu = OpenMenu();
+        ASSERT_TRUE(menu) << "the menu on a right-click on the visual";
+        RECT save = MenuRow(menu, SaveRowIndex()), above = MenuRow(menu, SaveRowIndex() - 1);
+        COLORREF ink = PaintedInk(menu, SaveRowIndex());
+        EXPECT_TRUE(NearColour(ink, GREYED_TEXT)) << "greyed: its text is " << Hex(ink);
+        ASSERT_EQ(0, ClickAt(Middle(save)));
+        ASSERT_EQ(0, Xdo("key Up"));
+        // the row above is selected once both were handled by the open menu
+        RECT edge = TextBand(above);
+        edge.right = edge.left + 1;
+        EXPECT_TRUE(WaitFor([&] {
+            std::vector<COLORREF> pixels = ScreenPixels(edge);
+            return !pixels.empty() && NearColour(pixels[0], GetSysColor(COLOR_HIGHLIGHT));
+        })) << "the menu stayed open after the click";
+        ASSERT_EQ(0, Xdo("key Escape"));
+        ASSERT_TRUE(WaitFor([&] { return !Window("#32768"); })) << "the menu closed";
+    }
 }
