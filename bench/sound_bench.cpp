@@ -145,7 +145,7 @@ int main(int argc, char **argv)
         "what the device heard of a counting piece: %d runs of %d s per engine and condition, under %d busy "
         "loops\n",
         runs, seconds, BUSY_LOOPS);
-    printf("%-44s", "");
+    printf("%-49s", "");
     for (size_t k = 0; k < folders.size(); ++k)
         printf(" %12s", k + 1 == folders.size() ? "this build" : ("engine " + std::to_string(k + 1)).c_str());
     printf("\n");
@@ -164,7 +164,7 @@ int main(int argc, char **argv)
     const char *conditions[2] = {"shown 800 x 600", "hidden"};
     for (int c = 0; c < 2; ++c)
         for (const Row &row : rows) {
-            printf("%-16s %-27s", conditions[c], row.name);
+            printf("%-16s %-32s", conditions[c], row.name);
             for (size_t k = 0; k < folders.size(); ++k)
                 printf(" %12.1f", row.value(c == 0 ? shown[k] : hidden[k]));
             printf("\n");
@@ -191,7 +191,7 @@ int main(int argc, char **argv)
     const char *paths[2] = {"device", "clock"};
     for (int c = 0; c < 2; ++c)
         for (const SyncRow &row : syncRows) {
-            printf("%-16s %-27s", paths[c], row.name);
+            printf("%-16s %-32s", paths[c], row.name);
             for (size_t k = 0; k < folders.size(); ++k)
                 printf(" %12.2f", row.value(c == 0 ? withDevice[k] : byClock[k]));
             printf("\n");

@@ -4,8 +4,9 @@ from before the sink starts until it is ended (sound-server.sh stop).
 
     sound-recorder.py FIFO HEARD TIMELINE
 
-HEARD gets every byte the sink wrote (16-bit stereo at the sink's rate), so
-byte 4 * n is sample n of the device's own timeline, silence included.
+The sink writes 32-bit samples (sound-server.sh says why); HEARD gets their
+upper 16 bits, the 16-bit stereo the bench's programs play, exactly: byte
+4 * n is sample n of the device's own timeline, silence included.
 Silence is skipped as a hole in the file (a sparse file), so hours of an idle
 device cost no disk. TIMELINE gets one line per read: the bytes recorded so
 far and the moment of the read on the two Unix clocks that matter,
@@ -25,8 +26,15 @@ out = os.open(heard_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
 source = os.open(fifo, os.O_RDWR)
 timeline = open(timeline_path, "w", buffering=1)
 total = 0
+rest = b""  # a sample split between two reads
 while True:
-    chunk = os.read(source, 1 << 16)
+    got = rest + os.read(source, 1 << 16)
+    whole = len(got) - len(got) % 4
+    rest = got[whole:]
+    # the upper halves of the little-endian 32-bit samples
+    chunk = bytearray(whole // 2)
+    chunk[0::2] = got[2:whole:4]
+    chunk[1::2] = got[3:whole:4]
     raw = time.clock_gettime_ns(time.CLOCK_MONOTONIC_RAW)
     mono = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
     if chunk.count(0) == len(chunk):

@@ -23,9 +23,24 @@ esac
 dir=$(mkdir -p "${2:?folder}" && cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 # the device's format: CD sound, what most pieces are; others are resampled
-# by the daemon with its best resampler
+# by the daemon with its best resampler. The sink writes it as 32-bit samples
+# (the recorder keeps their upper 16 bits): the sink's own share of the
+# latency is a pipe's worth of bytes (4096), 11.6 ms at 32 bits instead of
+# 23.2 ms at 16, and that share plays on after STOP
 rate=44100
 channels=2
+# The latency the bench's programs ask of the daemon, through its client
+# library's own setting. Wine 8's sound driver keeps about 100 ms of a
+# program's sound but hands the daemon only three of its 10 ms periods (25 ms
+# granted), refilled by a timer that waits, every period and under a lock its
+# program's threads share, for the daemon's answer and for the wineserver:
+# one refill late by the 15 ms it has to spare and the daemon runs dry, and
+# Wine fills it with silence (gaps of 5 to 45 ms under two busy loops). Asked
+# for 150 ms, the daemon takes up to 138 ms and holds most of what Wine keeps
+# (the timer's period becomes 20 ms): the sound is heard no later than
+# before, it only waits where a late timer cannot starve it. The sink's own
+# share stays a pipe's worth, so STOP is still heard within 30 ms.
+latency_ms=150
 # the clients' own way to the daemon: its runtime folder (a server string
 # would break at a blank in the path)
 client_env() {
@@ -70,7 +85,7 @@ start() {
     [ -e "$dir/timeline" ] && break
     sleep 0.05
   done
-  local sink="module-pipe-sink file='$dir/sink.fifo' sink_name=bench format=s16le rate=$rate channels=$channels use_system_clock_for_timing=yes"
+  local sink="module-pipe-sink file='$dir/sink.fifo' sink_name=bench format=s32le rate=$rate channels=$channels use_system_clock_for_timing=yes"
   [ "${SOUND_SINK:-}" != none ] || sink=""
   # -n: no default configuration, only these modules; real-time scheduling
   # and a raised priority, as a desktop's sound server runs
@@ -105,7 +120,8 @@ start() {
   setsid $realtime python3 "$here/sound-keeper.py" "PULSE_RUNTIME_PATH=$dir/runtime/pulse" \
     </dev/null >/dev/null 2>"$dir/keeper.log" &
   echo $! >"$dir/keeper.pid"
-  printf 'export XDG_RUNTIME_DIR=%q PULSE_RUNTIME_PATH=%q\n' "$dir/runtime" "$dir/runtime/pulse"
+  printf 'export XDG_RUNTIME_DIR=%q PULSE_RUNTIME_PATH=%q PULSE_LATENCY_MSEC=%d\n' "$dir/runtime" "$dir/runtime/pulse" \
+    "$latency_ms"
   # where the tests find what the device played
   printf 'export BENCH_SOUND=%q\n' "$dir"
 }
