@@ -24,12 +24,12 @@ static uint32_t DecodeStep(int16_t *out, uint32_t frames)
 }
 
 // Ends the device's sound at once. A cut at full level can be heard as a
-// click, but under Wine the sound server holds about 70 ms that the device's
-// volume no longer reaches (the volume is applied as sound is handed to the
-// server) and the device layer about 110 ms that no data of ours reaches any
-// more (measured on the bench: the volume set to 0 at "STOP" silenced the
-// sound 77 ms later, the queued buffers cleared 110 ms later), so a fade
-// would end past the 50 ms in which "STOP" must be silent.
+// click, but under Wine the sound server holds 70 ms and more that the
+// device's volume no longer reaches (the volume is applied as sound is
+// handed to the server) and the device layer about 110 ms that no data of
+// ours reaches any more (measured on the bench: the volume set to 0 at
+// "STOP" silenced the sound 77 ms later, the queued buffers cleared 110 ms
+// later), so a fade would end past the 50 ms in which "STOP" must be silent.
 static void CloseDevice()
 {
     WaveDevice *d = &Engine.device;
