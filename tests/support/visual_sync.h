@@ -28,6 +28,8 @@ struct SyncFigures {
     std::vector<double> distances; // ms: the first frame showing a burst minus the burst heard
     std::vector<double> periods;   // ms: that frame's period (since the frame before it)
     double leadMs = 0; // how far the device's position ran ahead of its sound (DevicePositionLeadMs)
+    size_t frames = 0; // frames seen while the clicks played
+    int started = 0;   // 1 once the piece began to play
 };
 
 // The frames the engine shows for `seconds`, seen within a millisecond.
@@ -158,8 +160,10 @@ inline void WatchBursts(const EngineProcess &e, const std::string &clicks, const
     if (!SendEngineText(e, "PLAY," + clicks, 30000)) return;
     for (DWORD t = GetTickCount(); GetWindowLongA(e.window, ENGINE_EXTRA_STARTED) == started; Sleep(1))
         if (GetTickCount() - t > 30000) return;
+    f.started = 1;
     int64_t begun = CounterNow();
     std::vector<ShownFrame> frames = WatchFrames(e, seconds);
+    f.frames = frames.size();
     SendEngineText(e, "STOP", 30000);
     if (frames.empty()) return;
     LARGE_INTEGER frequency;
