@@ -742,11 +742,35 @@ TEST_F(EngineProcess, StillPointerHidesFullScreen)
     ShowWindow(Session.engine, SW_HIDE);
 }
 
-TEST_F(EngineProcess, DestroyEndsTheEngine)
+static DWORD WINAPI SendDestroy(void *)
 {
     // "DESTROY" destroys the window inside the send, so the send may fail
     SendCommand("DESTROY");
-    ASSERT_EQ(WaitForSingleObject(Session.process.hProcess, 30000), (DWORD)WAIT_OBJECT_0);
+    return 0;
+}
+
+// "DESTROY" ends the engine, also when its controller's thread answers no
+// messages meanwhile (busy, or waiting for the engine to end, as this one
+// does). Shown, the engine brings its controller in front of it; it once
+// waited for the controller's thread to do so, missed the end of its
+// message loop and lived on.
+TEST_F(EngineProcess, DestroyEndsTheEngine)
+{
+    char parent[64];
+    snprintf(parent, sizeof parent, "PARENT, %u, 1010", (unsigned)(UINT_PTR)Session.controller);
+    ASSERT_TRUE(SendCommand(parent));
+    ShowWindow(Session.controller, SW_SHOWNOACTIVATE);
+    ShowWindow(Session.engine, SW_HIDE);
+    PumpUntil([] { return !IsWindowVisible(Session.engine); });
+    ShowWindow(Session.engine, SW_SHOWNOACTIVATE);
+    // from here on this thread answers nothing until the engine has ended
+    Sleep(500);
+    HANDLE sender = CreateThread(0, 0, SendDestroy, 0, 0, 0);
+    ASSERT_NE(sender, nullptr);
+    DWORD ended = WaitForSingleObject(Session.process.hProcess, 30000);
+    PumpUntil([sender] { return WaitForSingleObject(sender, 0) == WAIT_OBJECT_0; });
+    CloseHandle(sender);
+    ASSERT_EQ(ended, (DWORD)WAIT_OBJECT_0) << "the engine lived on after \"DESTROY\"";
     DWORD code = 1;
     GetExitCodeProcess(Session.process.hProcess, &code);
     EXPECT_EQ(code, 0u);
