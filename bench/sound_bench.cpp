@@ -41,9 +41,20 @@ struct DropoutFigures {
     double silentMs = 0, longestMs = 0;
 };
 
+// A gap heard, and when (the sound server's clock), to be put beside the
+// machine's own stalls.
+struct HeardGap {
+    size_t engine;
+    int shown, run;
+    double ms;
+    int64_t mono;
+};
+
+static std::vector<HeardGap> Gaps;
+
 // One run: the counting piece for `seconds` under the busy loops.
 static void DropoutRun(const std::string &folder, const std::string &sound, int seconds, int shown,
-                       DropoutFigures &f)
+                       DropoutFigures &f, size_t engine)
 {
     EngineProcess e;
     if (!StartEngineIn(folder, e, folder + "\\VumoPlugin\\Vortiq.dll", BOUND_MS)) return;
@@ -69,6 +80,7 @@ static void DropoutRun(const std::string &folder, const std::string &sound, int 
     // up to the stop: what follows is the fade
     std::vector<int16_t> samples = ReadHeard(heard, from, (uint64_t)stop - from - DEVICE_RATE / 10);
     std::vector<CountingFault> faults = CountingFaults(samples);
+    size_t first = FirstSound(samples);
     ++f.runs;
     f.faultyRuns += !faults.empty();
     for (const CountingFault &c : faults) {
@@ -77,6 +89,7 @@ static void DropoutRun(const std::string &folder, const std::string &sound, int 
             double ms = c.frames * 1000.0 / DEVICE_RATE;
             f.silentMs += ms;
             f.longestMs = std::max(f.longestMs, ms);
+            Gaps.push_back({engine, shown, f.runs, ms, DeviceMonoAt(t, (int64_t)(from + first + c.at))});
         } else {
             ++f.slips;
         }
@@ -132,8 +145,8 @@ int main(int argc, char **argv)
     // does not fall on one of them alone
     for (int r = 0; r < runs; ++r)
         for (size_t k = 0; k < folders.size(); ++k) {
-            DropoutRun(folders[k], sound, seconds, 1, shown[k]);
-            DropoutRun(folders[k], sound, seconds, 0, hidden[k]);
+            DropoutRun(folders[k], sound, seconds, 1, shown[k], k);
+            DropoutRun(folders[k], sound, seconds, 0, hidden[k], k);
         }
     std::vector<SyncFigures> withDevice(folders.size()), byClock(folders.size());
     for (size_t k = 0; k < folders.size(); ++k) {
@@ -170,10 +183,22 @@ int main(int argc, char **argv)
             printf("\n");
         }
 
+    if (!Gaps.empty()) {
+        printf("\neach gap beside the machine's longest stall from half a second before it to a tenth after "
+               "(scripts/stall-watcher.py)\n");
+        printf("%-12s %-16s %4s %9s %10s %12s %10s\n", "engine", "condition", "run", "gap (ms)", "stall (ms)",
+               "began before", "steal (ms)");
+    }
+    for (const HeardGap &g : Gaps) {
+        MachineStall m = LongestStallNear(HeardFolder(), g.mono);
+        printf("%-12s %-16s %4d %9.1f %10.1f %12.1f %10.0f\n",
+               g.engine + 1 == folders.size() ? "this build"
+                                              : ("engine " + std::to_string(g.engine + 1)).c_str(),
+               conditions[g.shown ? 0 : 1], g.run, g.ms, m.ms, m.beforeMs, m.stealMs);
+    }
+
     printf("\nthe first frame showing a burst minus the burst heard (ms) at 800 x 600, no load; with the "
-           "device, "
-           "its own timeline less how far its position runs ahead of it; by the clock, from the piece's "
-           "start\n");
+           "device, when its sink plays it; by the clock, from the piece's start\n");
     struct SyncRow {
         const char *name;
         double (*value)(const SyncFigures &);

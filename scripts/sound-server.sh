@@ -8,7 +8,9 @@
 #                               bench's programs at this daemon alone
 #                               (SOUND_SINK=none: a daemon without the sink,
 #                               whose device will not open, for the tests)
-#   sound-server.sh stop DIR    ends the daemon and the recorder
+#                               DIR/stalls lists the moments the machine
+#                               itself stood still (stall-watcher.py)
+#   sound-server.sh stop DIR    ends the daemon, the recorder and the watcher
 # Every daemon keeps its socket, runtime and state folders in DIR, so two
 # benches never share one.
 set -euo pipefail
@@ -63,6 +65,9 @@ stop() {
   pid=$(cat "$dir/recorder.pid" 2>/dev/null || true)
   rm -f "$dir/recorder.pid"
   [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+  pid=$(cat "$dir/watcher.pid" 2>/dev/null || true)
+  rm -f "$dir/watcher.pid"
+  [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
 }
 
 start() {
@@ -71,7 +76,7 @@ start() {
   # namespace of its own, as on the emulated bench)
   local realtime="chrt -r 5"
   chrt -r 5 true 2>/dev/null || realtime=""
-  rm -rf "$dir/runtime" "$dir/state" "$dir/sink.fifo" "$dir/heard.raw" "$dir/timeline"
+  rm -rf "$dir/runtime" "$dir/state" "$dir/sink.fifo" "$dir/heard.raw" "$dir/timeline" "$dir/stalls"
   mkdir -p "$dir/runtime" "$dir/state"
   chmod 700 "$dir/runtime"
   mkfifo "$dir/sink.fifo"
@@ -120,6 +125,9 @@ start() {
   setsid $realtime python3 "$here/sound-keeper.py" "PULSE_RUNTIME_PATH=$dir/runtime/pulse" \
     </dev/null >/dev/null 2>"$dir/keeper.log" &
   echo $! >"$dir/keeper.pid"
+  # the machine's own stalls, for the benchmark to put beside what it hears
+  setsid $realtime python3 "$here/stall-watcher.py" "$dir/stalls" </dev/null >/dev/null 2>&1 &
+  echo $! >"$dir/watcher.pid"
   printf 'export XDG_RUNTIME_DIR=%q PULSE_RUNTIME_PATH=%q PULSE_LATENCY_MSEC=%d\n' "$dir/runtime" "$dir/runtime/pulse" \
     "$latency_ms"
   # where the tests find what the device played

@@ -242,10 +242,17 @@ TEST_F(SoundDevice, NoGapsInAShortPlay)
     size_t played = 0;
     std::vector<CountingFault> faults = CountingFaults(p.heard, &played);
     EXPECT_GT(played, (size_t)DEVICE_RATE * 7) << "frames heard: " << played;
+    // each fault beside the machine's own longest stall around it
+    DeviceTimeline t = {};
+    ReadDeviceTimeline(folder, t);
+    size_t first = FirstSound(p.heard);
     std::string list;
-    for (const CountingFault &f : faults)
+    for (const CountingFault &f : faults) {
+        MachineStall m = LongestStallNear(folder, DeviceMonoAt(t, (int64_t)(p.from + first + f.at)));
         list += "\n  at " + std::to_string(f.at * 1000 / DEVICE_RATE) + " ms: " + std::to_string(f.frames) +
-                " frames between, the count moved by " + std::to_string(f.by);
+                " frames between, the count moved by " + std::to_string(f.by) + "; the machine stood still " +
+                std::to_string((int)m.ms) + " ms from " + std::to_string((int)m.beforeMs) + " ms before";
+    }
     EXPECT_TRUE(faults.empty()) << "gaps or slips:" << list;
 }
 

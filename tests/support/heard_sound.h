@@ -111,6 +111,40 @@ inline int64_t DeviceCounterAt(const DeviceTimeline &t, int64_t frame)
     return (int64_t)(ns * (double)frequency.QuadPart / 1e9);
 }
 
+// The moment (the sound server's CLOCK_MONOTONIC, ns) the device plays a frame.
+inline int64_t DeviceMonoAt(const DeviceTimeline &t, int64_t frame)
+{
+    return t.startMono + frame * 1000000000 / DEVICE_RATE;
+}
+
+// A moment the machine itself stood still (scripts/stall-watcher.py).
+struct MachineStall {
+    double ms;       // how long, 0 for none
+    double stealMs;  // the virtual machine's steal time up to its end
+    double beforeMs; // how long before the moment asked about it began
+};
+
+// The longest stall of the machine from half a second before the moment
+// `mono` (CLOCK_MONOTONIC, ns) to a tenth of a second after it: a gap heard
+// at that moment after the machine stood still longer than the sound server
+// holds is the machine's, not a player's.
+inline MachineStall LongestStallNear(const std::string &folder, int64_t mono)
+{
+    const int64_t BEFORE_NS = 500000000, AFTER_NS = 100000000;
+    MachineStall longest = {0, 0, 0};
+    FILE *f = fopen((folder + "\\stalls").c_str(), "rb");
+    if (!f) return longest;
+    long long end = 0;
+    double ms = 0, steal = 0;
+    while (fscanf(f, "%lld %lf %lf", &end, &ms, &steal) == 3) {
+        int64_t begin = end - (int64_t)(ms * 1e6);
+        if (end < mono - BEFORE_NS || begin > mono + AFTER_NS || ms <= longest.ms) continue;
+        longest = {ms, steal, (mono - begin) / 1e6};
+    }
+    fclose(f);
+    return longest;
+}
+
 inline int64_t CounterNow()
 {
     LARGE_INTEGER t;
