@@ -116,7 +116,7 @@ static void SyncRun(const std::string &folder, const std::string &sound, int dev
                     SyncFigures &f)
 {
     EngineProcess e;
-    if (device) f.leadMs = DevicePositionLeadMs(HeardFolder());
+    if (device) f.leadMs = DevicePositionLeadMs(HeardFolder(), &f.startMs);
     if (!device) SoundServer("stop");
     int started = StartEngineIn(folder, e, folder + "\\VumoPlugin\\Vortiq.dll", BOUND_MS);
     if (!device) SoundServer("start");
@@ -210,6 +210,7 @@ int main(int argc, char **argv)
         {"distance, maximum", [](const SyncFigures &f) { return Quantile(f.distances, 1); }},
         {"frame period, MEDIAN (ms)", [](const SyncFigures &f) { return SyncMedian(f.periods); }},
         {"position ahead of sound (ms)", [](const SyncFigures &f) { return f.leadMs; }},
+        {"device's start (ms)", [](const SyncFigures &f) { return f.startMs; }},
         {"distance / frame period",
          [](const SyncFigures &f) { return SyncMedian(f.distances) / SyncMedian(f.periods); }},
     };

@@ -62,8 +62,10 @@ const UINT_PTR FULL_SCREEN_TIMER = 1;
 const UINT FULL_SCREEN_TICK_MS = 250;
 const DWORD POINTER_STILL_MS = 2000;
 // Decoded sound kept in memory: a ring of the most recent frames, enough for
-// the read-ahead and the spectrum's window behind the heard position.
-const uint32_t RING_FRAMES = 1u << 16;
+// the read-ahead, the device's queue, what the device counts as played
+// before it is heard (some 120 ms under Wine, 46080 frames at the highest
+// rate) and the spectrum's window behind the heard position.
+const uint32_t RING_FRAMES = 1u << 17;
 // Decoding runs this far ahead of what is heard, or with a sound device of
 // what it has been given: the render thread reads what will be heard when
 // its frame appears, up to a slow frame's time ahead.
@@ -126,6 +128,8 @@ struct PlayerShared {
     int endOfStream;         // the decoder has given its last frame
     uint64_t devicePosition; // frames the device had played at deviceRead
     uint64_t deviceRead;     // QueryPerformanceCounter of that reading, 0 before the first
+    uint64_t deviceStarted;  // QueryPerformanceCounter when the device was set going
+    uint64_t deviceLead;     // frames its position runs ahead of what is heard
 };
 
 // A plug-in in use and what it draws with: the live visual's, in the engine

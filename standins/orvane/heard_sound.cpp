@@ -18,7 +18,7 @@ static uint64_t TicksToFrames(uint64_t ticks, uint32_t rate)
 
 // The frame of the piece being heard; the caller holds the lock. With a
 // device: its last reading, carried on by the clock since (the device plays
-// in real time).
+// in real time), less what it counts as played before it is heard.
 uint64_t HeardFrame()
 {
     if (!Engine.player.playing) return 0;
@@ -27,6 +27,7 @@ uint64_t HeardFrame()
         if (!Engine.player.deviceRead) return 0;
         frame = Engine.player.devicePosition +
                 TicksToFrames(Now() - Engine.player.deviceRead, Engine.player.rate);
+        frame = frame > Engine.player.deviceLead ? frame - Engine.player.deviceLead : 0;
     } else {
         if (!Engine.player.clockStart) return 0;
         frame = TicksToFrames(Now() - Engine.player.clockStart, Engine.player.rate);

@@ -9,7 +9,7 @@
 static uint32_t ReadAheadFrames(uint32_t rate)
 {
     uint64_t frames = (uint64_t)rate * READ_AHEAD_MS / 1000;
-    return frames < RING_FRAMES / 2 ? (uint32_t)frames : RING_FRAMES / 2;
+    return frames < RING_FRAMES / 4 ? (uint32_t)frames : RING_FRAMES / 4;
 }
 
 // Decodes up to frames frames into out and the ring; 0 at the end.
@@ -80,6 +80,8 @@ static void OpenDevice()
     d->handle = handle;
     Engine.player.deviceRead = 0;
     Engine.player.devicePosition = 0;
+    Engine.player.deviceStarted = 0;
+    Engine.player.deviceLead = 0;
     SetDiagnostic(ENGINE_EXTRA_DEVICE, 1);
     LeaveCriticalSection(&Engine.lock);
     Engine.deviceMoved = Now();
@@ -162,6 +164,17 @@ static int ReadDevicePosition()
         Engine.player.devicePosition = frame;
         Engine.player.deviceRead = now;
     }
+    // A device may count as played what its system still holds: Wine's
+    // sound driver counts what it has handed to the sound server, some
+    // 120 ms before it is heard. A device that plays in real time from the
+    // moment it is set going is never further along than the time since,
+    // so whatever its position is beyond that is not heard yet; the largest
+    // such lead seen is taken (a device that ran dry falls behind, not
+    // ahead). Where the position is what is heard, as on Windows, it stays 0.
+    uint64_t since =
+        FrameAtTime(now - Engine.player.deviceStarted, Engine.clockFrequency, Engine.player.rate);
+    if (read && Engine.player.deviceStarted && frame > since + Engine.player.deviceLead)
+        Engine.player.deviceLead = frame - since;
     LeaveCriticalSection(&Engine.lock);
     if (moved && frame > before) Engine.deviceMoved = now;
     return now - Engine.deviceMoved < (uint64_t)DEVICE_STALL_MS * Engine.clockFrequency / 1000;
@@ -242,7 +255,11 @@ static void StartPiece(const char *path, LONG generation)
         // the device starts with its whole queue filled, not with one
         // buffer that it may play out before the next is decoded
         waveOutPause(Engine.device.handle);
-        if (FeedDevice() < 0 || waveOutRestart(Engine.device.handle) != MMSYSERR_NOERROR) ContinueByClock();
+        int fed = FeedDevice();
+        EnterCriticalSection(&Engine.lock);
+        Engine.player.deviceStarted = Now();
+        LeaveCriticalSection(&Engine.lock);
+        if (fed < 0 || waveOutRestart(Engine.device.handle) != MMSYSERR_NOERROR) ContinueByClock();
         CountDiagnostic(ENGINE_EXTRA_STARTED);
     }
     // without a device the piece begins when the clock starts (FeedClock)

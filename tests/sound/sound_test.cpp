@@ -258,17 +258,22 @@ TEST_F(SoundDevice, NoGapsInAShortPlay)
 
 // The visual in step with what is heard: the first frame that shows a burst
 // of clicks.wav appears within one frame period of the moment the burst is
-// heard (the device's own timeline, its latency included; or the engine's
-// clock without a device).
+// heard (when the device's sink plays it, all of its latency included; or
+// the engine's clock without a device). With the device it may come earlier
+// by the device's start, which the engine cannot see: it takes the device
+// to play from the moment it sets it going.
 static void ExpectInStep(const SyncFigures &f, const char *path)
 {
     ASSERT_GE(f.distances.size(), (size_t)5)
         << "bursts shown; the piece began: " << f.started << ", frames seen: " << f.frames;
     double distance = SyncMedian(f.distances), period = SyncMedian(f.periods);
-    EXPECT_LE(fabs(distance), period) << "a burst shown " << distance << " ms after it was heard";
+    EXPECT_LE(distance, period) << "a burst shown " << distance << " ms after it was heard";
+    EXPECT_GE(distance, -(period + f.startMs))
+        << "a burst shown " << -distance << " ms before it was heard (the device's start " << f.startMs
+        << " ms)";
     printf("%s: the first frame showing a burst %.1f ms after it was heard (median of %u), frame period %.1f "
-           "ms, the device's position %.1f ms ahead of its sound\n",
-           path, distance, (unsigned)f.distances.size(), period, f.leadMs);
+           "ms, the device's position %.1f ms ahead of its sound, its start %.1f ms\n",
+           path, distance, (unsigned)f.distances.size(), period, f.leadMs, f.startMs);
 }
 
 static void ShowForSync(const EngineProcess &e)
@@ -279,7 +284,7 @@ static void ShowForSync(const EngineProcess &e)
 TEST_F(SoundDevice, TheVisualShowsWhatTheDevicePlays)
 {
     SyncFigures f;
-    f.leadMs = DevicePositionLeadMs(folder);
+    f.leadMs = DevicePositionLeadMs(folder, &f.startMs);
     ShowForSync(engine);
     WatchBursts(engine, WorkPath("clicks.wav"), folder, 1, SYNC_SECONDS, f);
     ExpectInStep(f, "device");

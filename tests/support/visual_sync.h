@@ -27,9 +27,10 @@ struct ShownFrame {
 struct SyncFigures {
     std::vector<double> distances; // ms: the first frame showing a burst minus the burst heard
     std::vector<double> periods;   // ms: that frame's period (since the frame before it)
-    double leadMs = 0; // how far the device's position ran ahead of its sound (DevicePositionLeadMs)
-    size_t frames = 0; // frames seen while the clicks played
-    int started = 0;   // 1 once the piece began to play
+    double leadMs = 0;  // how far the device's position ran ahead of its sound (DevicePositionLeadMs)
+    double startMs = 0; // how long the device took from its first sound given to playing it
+    size_t frames = 0;  // frames seen while the clicks played
+    int started = 0;    // 1 once the piece began to play
 };
 
 // The frames the engine shows for `seconds`, seen within a millisecond.
@@ -98,8 +99,10 @@ inline double SyncMedian(std::vector<double> v)
 // winepulse counts it as played), which no program sees through waveOut. A
 // second of tone played through waveOut here; each reading of the position
 // against the moment the sink plays that frame (the recorder's timeline).
-// 0 when the device cannot be measured.
-inline double DevicePositionLeadMs(const std::string &heard)
+// 0 when the device cannot be measured. *startMs, when asked for: from the
+// tone given to the device to its first sample played; no program sees that
+// either, and Wine's sound server waits for more than Wine first hands it.
+inline double DevicePositionLeadMs(const std::string &heard, double *startMs = 0)
 {
     const uint32_t frames = DEVICE_RATE;
     std::vector<int16_t> tone(frames * DEVICE_CHANNELS);
@@ -119,8 +122,9 @@ inline double DevicePositionLeadMs(const std::string &heard)
     header.dwBufferLength = frames * DEVICE_FRAME_BYTES;
     uint64_t from = HeardFrames(heard);
     std::vector<std::pair<int64_t, uint32_t>> readings; // (moment, position)
+    int64_t given = 0;
     if (waveOutPrepareHeader(out, &header, sizeof header) == MMSYSERR_NOERROR &&
-        waveOutWrite(out, &header, sizeof header) == MMSYSERR_NOERROR) {
+        (given = CounterNow(), waveOutWrite(out, &header, sizeof header) == MMSYSERR_NOERROR)) {
         while (!(header.dwFlags & WHDR_DONE)) {
             MMTIME time = {};
             time.wType = TIME_SAMPLES;
@@ -140,6 +144,8 @@ inline double DevicePositionLeadMs(const std::string &heard)
     size_t first = FirstSound(ReadHeard(heard, from, until - from));
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
+    if (startMs)
+        *startMs = 1000.0 * (DeviceCounterAt(t, (int64_t)(from + first)) - given) / frequency.QuadPart;
     std::vector<double> leads;
     for (const auto &r : readings)
         leads.push_back(1000.0 * (DeviceCounterAt(t, (int64_t)(from + first + r.second)) - r.first) /
@@ -149,9 +155,10 @@ inline double DevicePositionLeadMs(const std::string &heard)
 
 // One watch: the engine (shown already) plays `clicks` for `seconds` and each
 // burst is matched with its first frame. With the device, a burst's moment is
-// when the sink plays it, the device's position lead taken off (what the
-// engine can know is the device's position); without one, when the engine's
-// clock reaches it, the clock starting as the piece begins to play.
+// when the sink plays it, which is when it is heard (the engine makes up for
+// its device's position running ahead of that, f.leadMs here); without one,
+// when the engine's clock reaches it, the clock starting as the piece begins
+// to play.
 inline void WatchBursts(const EngineProcess &e, const std::string &clicks, const std::string &heard,
                         int device, double seconds, SyncFigures &f)
 {
@@ -173,8 +180,6 @@ inline void WatchBursts(const EngineProcess &e, const std::string &clicks, const
         DeviceTimeline t = {};
         if (!ReadDeviceTimeline(heard, t)) return;
         bursts = HeardBursts(heard, from, (uint64_t)DeviceFrameAt(t, frames.back().at));
-        for (int64_t &b : bursts)
-            b -= (int64_t)(f.leadMs * frequency.QuadPart / 1000);
     } else {
         for (double s = SYNC_FIRST_BURST_SECONDS; s < seconds; s += SYNC_BURST_SECONDS)
             bursts.push_back(begun + (int64_t)(s * frequency.QuadPart));
