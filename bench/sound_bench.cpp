@@ -111,20 +111,21 @@ static int SoundServer(const char *command)
 }
 
 // The clicks shown at 800 x 600 (visual_sync.h), with the device or by the
-// engine's clock (the bench's sound server ended while the engine starts).
+// engine's clock (the bench's sound server ended meanwhile: a device that
+// comes back is used for the next piece).
 static void SyncRun(const std::string &folder, const std::string &sound, int device, int seconds,
                     SyncFigures &f)
 {
     EngineProcess e;
     if (device) f.leadMs = DevicePositionLeadMs(HeardFolder(), &f.startMs);
     if (!device) SoundServer("stop");
-    int started = StartEngineIn(folder, e, folder + "\\VumoPlugin\\Vortiq.dll", BOUND_MS);
+    if (StartEngineIn(folder, e, folder + "\\VumoPlugin\\Vortiq.dll", BOUND_MS)) {
+        Show(e);
+        Sleep(500);
+        WatchBursts(e, sound + "\\clicks.wav", HeardFolder(), device, seconds, f);
+        EndEngineProcess(e, BOUND_MS);
+    }
     if (!device) SoundServer("start");
-    if (!started) return;
-    Show(e);
-    Sleep(500);
-    WatchBursts(e, sound + "\\clicks.wav", HeardFolder(), device, seconds, f);
-    EndEngineProcess(e, BOUND_MS);
 }
 
 int main(int argc, char **argv)
