@@ -66,6 +66,9 @@ const DWORD POINTER_STILL_MS = 2000;
 // before it is heard (some 120 ms under Wine, 46080 frames at the highest
 // rate) and the spectrum's window behind the heard position.
 const uint32_t RING_FRAMES = 1u << 17;
+// A device whose position runs further ahead of what is heard than this is
+// not believed that far: the ring keeps no more behind the heard position.
+const uint32_t DEVICE_LEAD_MAX_FRAMES = RING_FRAMES / 2;
 // Decoding runs this far ahead of what is heard, or with a sound device of
 // what it has been given: the render thread reads what will be heard when
 // its frame appears, up to a slow frame's time ahead.

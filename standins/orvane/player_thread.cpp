@@ -174,7 +174,8 @@ static int ReadDevicePosition()
     uint64_t since =
         FrameAtTime(now - Engine.player.deviceStarted, Engine.clockFrequency, Engine.player.rate);
     if (read && Engine.player.deviceStarted && frame > since + Engine.player.deviceLead)
-        Engine.player.deviceLead = frame - since;
+        Engine.player.deviceLead =
+            frame - since < DEVICE_LEAD_MAX_FRAMES ? frame - since : DEVICE_LEAD_MAX_FRAMES;
     LeaveCriticalSection(&Engine.lock);
     if (moved && frame > before) Engine.deviceMoved = now;
     return now - Engine.deviceMoved < (uint64_t)DEVICE_STALL_MS * Engine.clockFrequency / 1000;
