@@ -12,6 +12,12 @@
 
 static const int COMMANDS = 10000;
 static const int SWITCHES = 100;
+static const int SETTLED_READINGS = 5;
+// Ten thousand commands may leave a megabyte behind, and one ended thread's
+// memory more: each piece opens the sound device, whose threads end with it,
+// and Wine frees an ended thread's stacks (about a megabyte) only later, so
+// one such thread's memory is there or not at either reading.
+static const long long GROWTH_BOUND = 2ll << 20;
 static const DWORD ANSWER_MS = 30000;
 
 static bool StartEngine(EngineProcess &e, const std::string &plugin)
@@ -84,6 +90,22 @@ static bool Settle(const EngineProcess &e, const std::string &piece)
            WaitForExtra(e, ENGINE_EXTRA_PLAYING, 0, 0, 1);
 }
 
+// The least of a few readings of the engine's memory, each after a piece
+// played and stopped: the sound device's threads of the last piece come and
+// go with about a megabyte of stacks (Wine counts resident anonymous
+// memory), while a leak raises the least reading too. -1 when the engine did
+// not settle.
+static long long SettledBytes(const EngineProcess &e, const std::string &piece)
+{
+    long long least = -1;
+    for (int i = 0; i < SETTLED_READINGS; ++i) {
+        if (!Settle(e, piece)) return -1;
+        long long bytes = (long long)CommittedBytes(e.process.hProcess);
+        if (least < 0 || bytes < least) least = bytes;
+    }
+    return least;
+}
+
 TEST(EngineSoak, TenThousandCommandsKeepItsMemoryFlat)
 {
     CreateDirectoryA(TEST_WORK_DIR, NULL);
@@ -104,14 +126,15 @@ TEST(EngineSoak, TenThousandCommandsKeepItsMemoryFlat)
     // the first round sets up what the engine keeps for good
     for (int i = 0; i < kinds * 10; ++i)
         ASSERT_TRUE(SendEngineText(e, commands[i % kinds], ANSWER_MS));
-    ASSERT_TRUE(Settle(e, wave));
-    SIZE_T before = CommittedBytes(e.process.hProcess);
+    long long before = SettledBytes(e, wave);
+    ASSERT_GE(before, 0);
     for (int i = 0; i < COMMANDS; ++i)
         ASSERT_TRUE(SendEngineText(e, commands[i % kinds], ANSWER_MS)) << "command " << i << " not answered";
-    ASSERT_TRUE(Settle(e, wave));
-    long long grown = (long long)CommittedBytes(e.process.hProcess) - (long long)before;
+    long long after = SettledBytes(e, wave);
+    ASSERT_GE(after, 0);
+    long long grown = after - before;
     printf("engine: %lld bytes more after %d commands\n", grown, COMMANDS);
-    EXPECT_LT(grown, 1ll << 20);
+    EXPECT_LT(grown, GROWTH_BOUND);
     EndEngineProcess(e, ANSWER_MS);
 }
 
