@@ -120,7 +120,7 @@ inline int64_t DeviceMonoAt(const DeviceTimeline &t, int64_t frame)
 // A moment the machine itself stood still (scripts/stall-watcher.py).
 struct MachineStall {
     double ms;       // how long, 0 for none
-    double stealMs;  // the virtual machine's steal time up to its end
+    double stealMs;  // the virtual machine's steal time since the watcher's line before
     double beforeMs; // how long before the moment asked about it began
 };
 
